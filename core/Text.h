@@ -1,0 +1,22 @@
+#pragma once
+// Text is UTF-16, as the program's texts are on Windows. Conversions to and
+// from 8-bit forms happen at the edges only.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+using Text = std::u16string;
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string TextToUtf8(std::u16string_view AText);
+// UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
+Text Utf8ToText(std::string_view ABytes);
+bool IsValidUtf8(std::string_view ABytes);
+// Windows-1252, byte by byte (the five unassigned bytes map to themselves).
+Text Windows1252ToText(std::string_view ABytes);
+
+Text IntToText(int64_t AValue);
+Text AsciiUpperCase(Text AText);
+Text AsciiLowerCase(Text AText);
+// Equal when equal after upper-casing ASCII letters only.
+bool SameTextAscii(std::u16string_view A, std::u16string_view B);

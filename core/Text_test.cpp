@@ -1,0 +1,43 @@
+#include "core/Text.h"
+
+#include <gtest/gtest.h>
+
+TEST(Text, Utf8RoundTripKeepsEveryPlane) {
+  const Text Sample = u"A\u00C4\u65E5\U0001F600";
+  EXPECT_EQ(TextToUtf8(Sample), "A\xC3\x84\xE6\x97\xA5\xF0\x9F\x98\x80");
+  EXPECT_EQ(Utf8ToText(TextToUtf8(Sample)), Sample);
+}
+
+TEST(Text, MalformedInputBecomesReplacementCharacters) {
+  EXPECT_EQ(TextToUtf8(Text(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+  struct Case {
+    const char* Bytes;
+    bool Valid;
+  };
+  for (const Case& C : {Case{"plain", true}, Case{"\xC3\x84", true}, Case{"\xC3", false},
+                        Case{"\xC0\x80", false} /* overlong */, Case{"\xED\xA0\x80", false} /* surrogate */,
+                        Case{"\xF4\x90\x80\x80", false} /* above U+10FFFF */, Case{"\xE4", false}}) {
+    EXPECT_EQ(IsValidUtf8(C.Bytes), C.Valid) << C.Bytes;
+    if (!C.Valid) {
+      EXPECT_NE(Utf8ToText(C.Bytes).find(u'\uFFFD'), Text::npos) << C.Bytes;
+    }
+  }
+}
+
+TEST(Text, Windows1252MapsTheHighControlRange) {
+  EXPECT_EQ(Windows1252ToText("\x80\x81\x9F\xC4\xFF"), u"\u20AC\u0081\u0178\u00C4\u00FF");
+}
+
+TEST(Text, AsciiCaseChangesOnlyAsciiLetters) {
+  EXPECT_EQ(AsciiUpperCase(u"kalventra.exe \u00E4"), u"KALVENTRA.EXE \u00E4");
+  EXPECT_EQ(AsciiLowerCase(u"KALVENTRA.EXE \u00C4"), u"kalventra.exe \u00C4");
+  EXPECT_TRUE(SameTextAscii(u"Dbid.Bin", u"DBID.BIN"));
+  EXPECT_FALSE(SameTextAscii(u"\u00E4", u"\u00C4"));
+  EXPECT_FALSE(SameTextAscii(u"DBID.BI", u"DBID.BIN"));
+}
+
+TEST(Text, IntToTextWritesPlainDecimal) {
+  EXPECT_EQ(IntToText(1030), u"1030");
+  EXPECT_EQ(IntToText(-1), u"-1");
+  EXPECT_EQ(IntToText(INT64_MIN), u"-9223372036854775808");
+}

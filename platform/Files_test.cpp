@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/Exceptions.h"
+#include "platform/Platform.h"
+#include "tests/support/TestFiles.h"
+
+using testing_support::TTempFolder;
+using testing_support::WriteFileBytes;
+
+TEST(Files, FileExistsIsTrueForFilesOnly) {
+  TTempFolder Folder;
+  WriteFileBytes(Folder.Path() / "file", "x");
+  std::filesystem::create_directory(Folder.Path() / "folder");
+  EXPECT_TRUE(platform::FileExists(Folder / u"file"));
+  EXPECT_FALSE(platform::FileExists(Folder / u"folder"));
+  EXPECT_FALSE(platform::FileExists(Folder / u"missing"));
+}
+
+TEST(Files, LoadFromFileReadsEverythingFromTheStart) {
+  TTempFolder Folder;
+  const Text Name = Folder / u"\u00C4 \u65E5\u672C.bin";
+  WriteFileBytes(testing_support::ToPath(Name), std::string("\x0E\x04\x00\x00tail", 8));
+  TMemoryStream Stream;
+  platform::LoadFromFile(Stream, Name);
+  ASSERT_EQ(Stream.Size(), 8);
+  EXPECT_EQ(Stream.Position(), 0);
+  EXPECT_EQ(Stream.Memory()[0], 0x0E);
+}
+
+TEST(Files, OpeningAMissingFileOrAFolderRaisesOpenError) {
+  TTempFolder Folder;
+  std::filesystem::create_directory(Folder.Path() / "folder");
+  for (const Text& Name : {Folder / u"missing", Folder / u"folder"}) {
+    try {
+      platform::OpenFileForReading(Name);
+      FAIL() << TextToUtf8(Name);
+    } catch (const EFOpenError& Error) {
+      EXPECT_EQ(Error.Message().rfind(u"Cannot open file \"" + Name + u"\". ", 0), 0u) << Error.what();
+    }
+  }
+}
+
+TEST(Files, AFileStreamReadsSeeksAndKnowsItsSize) {
+  TTempFolder Folder;
+  WriteFileBytes(Folder.Path() / "data", "0123456789");
+  const auto Stream = platform::OpenFileForReading(Folder / u"data");
+  EXPECT_EQ(Stream->Size(), 10);
+  Stream->SetPosition(6);
+  char Buffer[8] = {};
+  EXPECT_EQ(Stream->Read(Buffer, 8), 4);
+  EXPECT_EQ(std::string(Buffer, 4), "6789");
+  EXPECT_EQ(Stream->Write("x", 1), 0);
+}
+
+TEST(Files, AnsiToTextKeepsAscii) { EXPECT_EQ(platform::AnsiToText("DBVRS=1"), u"DBVRS=1"); }

@@ -1,0 +1,34 @@
+#include "platform/Paths.h"
+
+namespace platform {
+
+namespace {
+size_t FileNameStart(const Text& APath) {
+  size_t I = APath.size();
+  while (I > 0 && !IsFolderDelimiter(APath[I - 1])) --I;
+  return I;
+}
+}  // namespace
+
+Text ExtractFilePath(const Text& APath) { return APath.substr(0, FileNameStart(APath)); }
+
+Text ExtractFileName(const Text& APath) { return APath.substr(FileNameStart(APath)); }
+
+Text IncludeTrailingPathDelimiter(const Text& APath) {
+  if (!APath.empty() && APath.back() == PathDelim) return APath;
+  return APath + PathDelim;
+}
+
+Text ExcludeTrailingPathDelimiter(const Text& APath) {
+  if (!APath.empty() && APath.back() == PathDelim) return APath.substr(0, APath.size() - 1);
+  return APath;
+}
+
+Text ChangeFileExt(const Text& APath, const Text& AExtension) {
+  const size_t NameStart = FileNameStart(APath);
+  const size_t Dot = APath.rfind(u'.');
+  if (Dot == Text::npos || Dot < NameStart) return APath + AExtension;
+  return APath.substr(0, Dot) + AExtension;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// Path rules. Windows paths use the backslash and a drive colon; the Linux
+// build uses the slash only.
+#include "core/Text.h"
+
+namespace platform {
+
+extern const char16_t PathDelim;
+// True for a character that ends a path's folder part: the path delimiter,
+// and on Windows also the drive colon.
+bool IsFolderDelimiter(char16_t AChar);
+
+// Everything up to and including the last folder delimiter.
+Text ExtractFilePath(const Text& APath);
+// Everything after the last folder delimiter.
+Text ExtractFileName(const Text& APath);
+Text IncludeTrailingPathDelimiter(const Text& APath);
+// Removes one trailing path delimiter when present.
+Text ExcludeTrailingPathDelimiter(const Text& APath);
+// Replaces the extension (the file name's text from its last dot on), or
+// appends AExtension when the file name has no dot.
+Text ChangeFileExt(const Text& APath, const Text& AExtension);
+
+}  // namespace platform

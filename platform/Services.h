@@ -1,0 +1,70 @@
+#pragma once
+// Services with visible effects (dialogs, starting programs, waiting). They
+// sit behind an interface so that unit tests put a fake in place; the
+// program and the end-to-end tests use the real one.
+#include <cstdint>
+#include <memory>
+
+#include "core/Text.h"
+
+namespace platform {
+
+enum class TMsgDlgType { Information, Confirmation, Error };
+
+enum TMsgDlgButton : unsigned { mbOK = 1, mbYes = 2, mbNo = 4 };
+using TMsgDlgButtons = unsigned;
+
+// Results of a message dialog, by the button pressed.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+constexpr int mrYes = 6;
+constexpr int mrNo = 7;
+
+// What the launcher gives a program it starts. Windows takes the whole
+// command line; elsewhere the program gets argv [Executable, OpenArgument].
+struct TProgramStart {
+  Text Executable;
+  Text CommandLine;
+  Text OpenArgument;
+  Text CurrentFolder;
+};
+
+class TSystemServices {
+ public:
+  virtual ~TSystemServices() = default;
+
+  // A modal box, centred on the screen when AX and AY are -1; returns the
+  // pressed button's result. The confirmation form has Yes as its default
+  // button, and Escape answers No.
+  virtual int MessageDialog(const Text& AMessage, TMsgDlgType AKind, TMsgDlgButtons AButtons,
+                            int32_t AHelpContext, int32_t AX, int32_t AY,
+                            const Text& AHelpFile) = 0;
+  // The process-wide hour-glass cursor.
+  virtual void SetBusyCursor() = 0;
+  // Starts the program and returns at once, without waiting or reporting.
+  virtual void StartProgram(const TProgramStart& AStart) = 0;
+  // The report of an error nothing handled: "Application Error", the
+  // error's kind and its message.
+  virtual void ReportApplicationError(const Text& AKind, const Text& AMessage) = 0;
+  virtual void Sleep(uint32_t AMilliseconds) = 0;
+};
+
+// The services in force: the system's own unless a TScopedServices is alive.
+TSystemServices& Services();
+
+// The system's own services for this platform.
+std::unique_ptr<TSystemServices> CreateSystemServices();
+
+class TScopedServices {
+ public:
+  explicit TScopedServices(TSystemServices& AServices);
+  ~TScopedServices();
+  TScopedServices(const TScopedServices&) = delete;
+  TScopedServices& operator=(const TScopedServices&) = delete;
+
+ private:
+  TSystemServices* FPrevious;
+};
+
+}  // namespace platform

@@ -1,0 +1,117 @@
+#include "platform/posix/Dialogs.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/posix/PosixSupport.h"
+
+extern char** environ;
+
+namespace platform::posix {
+
+namespace {
+
+bool IsQuestion(TMsgDlgButtons AButtons) { return (AButtons & mbYes) != 0; }
+
+int Declined(TMsgDlgButtons AButtons) { return IsQuestion(AButtons) ? mrNo : mrOk; }
+
+// A box's line breaks are carriage returns; a terminal wants line feeds.
+std::string ForTerminal(const Text& ATitle, const Text& AMessage) {
+  std::string Result = TextToUtf8(ATitle) + ": ";
+  const std::string Message = TextToUtf8(AMessage);
+  for (size_t I = 0; I < Message.size(); ++I) {
+    if (Message[I] == '\r' && (I + 1 == Message.size() || Message[I + 1] != '\n'))
+      Result += '\n';
+    else
+      Result += Message[I];
+  }
+  return Result + "\n";
+}
+
+void WriteStandardError(const std::string& AText) {
+  std::fwrite(AText.data(), 1, AText.size(), stderr);
+  std::fflush(stderr);
+}
+
+int AskOnTerminal(const Text& ATitle, const Text& AMessage, TMsgDlgButtons AButtons) {
+  WriteStandardError(ForTerminal(ATitle, AMessage));
+  if (!IsQuestion(AButtons)) return mrOk;
+  WriteStandardError("[Y/n] ");
+  std::string Answer;
+  int C;
+  while ((C = std::getchar()) != EOF && C != '\n') Answer += static_cast<char>(C);
+  if (C == EOF && Answer.empty()) return mrNo;
+  return (Answer.empty() || Answer == "y" || Answer == "Y" || Answer == "yes") ? mrYes : mrNo;
+}
+
+std::string FindInPath(const std::string& AName) {
+  const char* Path = std::getenv("PATH");
+  std::string Rest = Path != nullptr ? Path : "/usr/bin:/bin";
+  size_t Start = 0;
+  while (Start <= Rest.size()) {
+    const size_t End = std::min(Rest.find(':', Start), Rest.size());
+    const std::string Candidate = Rest.substr(Start, End - Start) + "/" + AName;
+    if (End > Start && ::access(Candidate.c_str(), X_OK) == 0) return Candidate;
+    Start = End + 1;
+  }
+  return std::string();
+}
+
+// Runs the dialog program and waits; returns its exit code, or -1.
+int RunAndWait(const std::vector<std::string>& AArgs) {
+  std::vector<char*> Argv;
+  for (const std::string& Arg : AArgs) Argv.push_back(const_cast<char*>(Arg.c_str()));
+  Argv.push_back(nullptr);
+  pid_t Child;
+  if (::posix_spawn(&Child, Argv[0], nullptr, nullptr, Argv.data(), environ) != 0) return -1;
+  int Status = 0;
+  while (::waitpid(Child, &Status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+// Returns the result, or mrNone when no dialog program could be used.
+int AskOnDisplay(const Text& ATitle, const Text& AMessage, TMsgDlgType AKind, TMsgDlgButtons AButtons) {
+  const std::string Title = TextToUtf8(ATitle);
+  std::string Message = TextToUtf8(AMessage);
+  for (char& C : Message)
+    if (C == '\r') C = '\n';
+  int Code = -1;
+  if (const std::string Zenity = FindInPath("zenity"); !Zenity.empty()) {
+    const char* Form = IsQuestion(AButtons) ? "--question" : AKind == TMsgDlgType::Error ? "--error" : "--info";
+    Code = RunAndWait({Zenity, Form, "--no-markup", "--title=" + Title, "--text=" + Message});
+  } else if (const std::string KDialog = FindInPath("kdialog"); !KDialog.empty()) {
+    const char* Form = IsQuestion(AButtons) ? "--yesno" : AKind == TMsgDlgType::Error ? "--error" : "--msgbox";
+    Code = RunAndWait({KDialog, "--title", Title, Form, Message});
+  }
+  if (Code < 0) return mrNone;
+  if (!IsQuestion(AButtons)) return mrOk;
+  return Code == 0 ? mrYes : mrNo;
+}
+
+}  // namespace
+
+int ShowMessage(const Text& ATitle, const Text& AMessage, TMsgDlgType AKind, TMsgDlgButtons AButtons) {
+  if (::isatty(STDIN_FILENO)) return AskOnTerminal(ATitle, AMessage, AButtons);
+  const char* Display = std::getenv("DISPLAY");
+  const char* Wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((Display != nullptr && *Display != '\0') || (Wayland != nullptr && *Wayland != '\0')) {
+    const int Result = AskOnDisplay(ATitle, AMessage, AKind, AButtons);
+    if (Result != mrNone) {
+      // The terminal-less user still finds the text in a log of stderr.
+      WriteStandardError(ForTerminal(ATitle, AMessage));
+      return Result;
+    }
+  }
+  WriteStandardError(ForTerminal(ATitle, AMessage));
+  return Declined(AButtons);
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,117 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/Exceptions.h"
+#include "core/Format.h"
+#include "platform/Paths.h"
+#include "platform/Platform.h"
+#include "platform/posix/PosixSupport.h"
+
+namespace platform {
+
+namespace posix {
+
+Text ErrorText(int AErrno) { return Utf8ToText(std::strerror(AErrno)); }
+
+TScopedFd::~TScopedFd() {
+  if (FFd >= 0) ::close(FFd);
+}
+
+}  // namespace posix
+
+namespace {
+
+using posix::NativePath;
+using posix::TScopedFd;
+
+class TPosixFileStream final : public TStream {
+ public:
+  explicit TPosixFileStream(int AFd) : FFd(AFd) {}
+
+  int32_t Read(void* ABuffer, int32_t ACount) override {
+    int32_t Done = 0;
+    while (Done < ACount) {
+      const ssize_t Got = ::read(FFd.Get(), static_cast<char*>(ABuffer) + Done, static_cast<size_t>(ACount - Done));
+      if (Got < 0 && errno == EINTR) continue;
+      if (Got <= 0) break;
+      Done += static_cast<int32_t>(Got);
+    }
+    return Done;
+  }
+
+  // Opened for reading only.
+  int32_t Write(const void*, int32_t) override { return 0; }
+
+  int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override {
+    const int Whence = AOrigin == TSeekOrigin::Beginning ? SEEK_SET
+                       : AOrigin == TSeekOrigin::Current ? SEEK_CUR
+                                                         : SEEK_END;
+    return ::lseek(FFd.Get(), AOffset, Whence);
+  }
+
+  int64_t Size() override {
+    struct stat Info;
+    return ::fstat(FFd.Get(), &Info) == 0 ? Info.st_size : 0;
+  }
+
+ private:
+  TScopedFd FFd;
+};
+
+[[noreturn]] void RaiseOpenError(const Text& APath, const Text& AReason) {
+  throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {APath, AReason}));
+}
+
+}  // namespace
+
+bool FileExists(const Text& APath) {
+  struct stat Info;
+  return ::stat(NativePath(APath).c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
+}
+
+Text MatchFileNameCase(const Text& APath) {
+  struct stat Info;
+  if (::lstat(NativePath(APath).c_str(), &Info) == 0) return APath;
+  const Text Folder = ExtractFilePath(APath);
+  const Text Name = ExtractFileName(APath);
+  DIR* Dir = ::opendir(Folder.empty() ? "." : NativePath(Folder).c_str());
+  if (Dir == nullptr) return APath;
+  // Several spellings may exist; the smallest keeps the choice stable.
+  Text Best;
+  while (const dirent* Entry = ::readdir(Dir)) {
+    const Text Candidate = Utf8ToText(Entry->d_name);
+    if (SameTextAscii(Candidate, Name) && (Best.empty() || Candidate < Best)) Best = Candidate;
+  }
+  ::closedir(Dir);
+  return Best.empty() ? APath : Folder + Best;
+}
+
+std::unique_ptr<TStream> OpenFileForReading(const Text& APath) {
+  // Non-blocking, so that a FIFO of that name cannot hang the open.
+  TScopedFd Fd(::open(NativePath(APath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (Fd.Get() < 0) RaiseOpenError(APath, posix::ErrorText(errno));
+  struct stat Info;
+  if (::fstat(Fd.Get(), &Info) != 0) RaiseOpenError(APath, posix::ErrorText(errno));
+  if (!S_ISREG(Info.st_mode)) RaiseOpenError(APath, u"It is not a regular file.");
+  // Writers take an exclusive lock; a shared one keeps them out while we read.
+  if (::flock(Fd.Get(), LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) RaiseOpenError(APath, u"The file is locked by another process.");
+    RaiseOpenError(APath, posix::ErrorText(errno));
+  }
+  const int Flags = ::fcntl(Fd.Get(), F_GETFL);
+  ::fcntl(Fd.Get(), F_SETFL, Flags & ~O_NONBLOCK);
+  return std::make_unique<TPosixFileStream>(Fd.Release());
+}
+
+void LoadFromFile(TMemoryStream& AStream, const Text& APath) {
+  const std::unique_ptr<TStream> File = OpenFileForReading(APath);
+  AStream.LoadFromStream(*File);
+}
+
+}  // namespace platform

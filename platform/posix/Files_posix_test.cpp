@@ -1,0 +1,58 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/Exceptions.h"
+#include "platform/Platform.h"
+#include "tests/support/TestFiles.h"
+
+using testing_support::TTempFolder;
+using testing_support::WriteFileBytes;
+
+TEST(PosixFiles, AFileLockedByAWriterCannotBeOpened) {
+  TTempFolder Folder;
+  WriteFileBytes(Folder.Path() / "DBID.BIN", "abcd");
+  const std::string Native = (Folder.Path() / "DBID.BIN").string();
+  const int Writer = ::open(Native.c_str(), O_RDWR);
+  ASSERT_GE(Writer, 0);
+  ASSERT_EQ(::flock(Writer, LOCK_EX | LOCK_NB), 0);
+  EXPECT_THROW(platform::OpenFileForReading(Folder / u"DBID.BIN"), EFOpenError);
+  ::flock(Writer, LOCK_UN);
+  EXPECT_NO_THROW(platform::OpenFileForReading(Folder / u"DBID.BIN"));
+  ::close(Writer);
+}
+
+TEST(PosixFiles, AReaderKeepsWritersOut) {
+  TTempFolder Folder;
+  WriteFileBytes(Folder.Path() / "f", "abcd");
+  const auto Reader = platform::OpenFileForReading(Folder / u"f");
+  const int Writer = ::open((Folder.Path() / "f").c_str(), O_RDWR);
+  ASSERT_GE(Writer, 0);
+  EXPECT_NE(::flock(Writer, LOCK_EX | LOCK_NB), 0);
+  ::close(Writer);
+}
+
+TEST(PosixFiles, AFifoIsRefusedWithoutBlocking) {
+  TTempFolder Folder;
+  ASSERT_EQ(::mkfifo((Folder.Path() / "DBID.BIN").c_str(), 0600), 0);
+  EXPECT_THROW(platform::OpenFileForReading(Folder / u"DBID.BIN"), EFOpenError);
+}
+
+TEST(PosixFiles, MatchFileNameCaseFindsAnotherSpelling) {
+  TTempFolder Folder;
+  WriteFileBytes(Folder.Path() / "dbid.Bin", "x");
+  EXPECT_EQ(platform::MatchFileNameCase(Folder / u"DBID.BIN"), Folder / u"dbid.Bin");
+  EXPECT_EQ(platform::MatchFileNameCase(Folder / u"DBID.DB"), Folder / u"DBID.DB");
+  // The exact spelling wins when it is there.
+  WriteFileBytes(Folder.Path() / "DBID.BIN", "x");
+  EXPECT_EQ(platform::MatchFileNameCase(Folder / u"DBID.BIN"), Folder / u"DBID.BIN");
+  EXPECT_EQ(platform::MatchFileNameCase(Folder / u"gone/DBID.BIN"), Folder / u"gone/DBID.BIN");
+}
+
+TEST(PosixFiles, AnsiIsUtf8WhenValidElseWindows1252) {
+  EXPECT_EQ(platform::AnsiToText("\xC3\x84"), u"\u00C4");
+  EXPECT_EQ(platform::AnsiToText("\xC4\x41\x80"), u"\u00C4A\u20AC");
+}

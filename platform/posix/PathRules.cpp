@@ -1,0 +1,9 @@
+#include "platform/Paths.h"
+
+namespace platform {
+
+const char16_t PathDelim = u'/';
+
+bool IsFolderDelimiter(char16_t AChar) { return AChar == u'/'; }
+
+}  // namespace platform

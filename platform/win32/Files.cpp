@@ -1,0 +1,84 @@
+#include "core/Exceptions.h"
+#include "core/Format.h"
+#include "platform/Platform.h"
+#include "platform/win32/WindowsSupport.h"
+
+namespace platform {
+
+namespace win32 {
+
+Text SysErrorMessage(DWORD AError) {
+  wchar_t* Buffer = nullptr;
+  const DWORD Length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      AError, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
+  Text Result = Length > 0 ? FromWide(Buffer, Length) : u"System error " + IntToText(AError) + u".";
+  if (Buffer != nullptr) ::LocalFree(Buffer);
+  while (!Result.empty() && (Result.back() == u'\r' || Result.back() == u'\n' || Result.back() == u' '))
+    Result.pop_back();
+  return Result;
+}
+
+}  // namespace win32
+
+namespace {
+
+using win32::TScopedHandle;
+
+class TWin32FileStream final : public TStream {
+ public:
+  explicit TWin32FileStream(HANDLE AHandle) : FHandle(AHandle) {}
+
+  int32_t Read(void* ABuffer, int32_t ACount) override {
+    if (ACount <= 0) return 0;
+    DWORD Got = 0;
+    if (!::ReadFile(FHandle.Get(), ABuffer, static_cast<DWORD>(ACount), &Got, nullptr)) return 0;
+    return static_cast<int32_t>(Got);
+  }
+
+  // Opened for reading only.
+  int32_t Write(const void*, int32_t) override { return 0; }
+
+  int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override {
+    const DWORD Method = AOrigin == TSeekOrigin::Beginning ? FILE_BEGIN
+                         : AOrigin == TSeekOrigin::Current ? FILE_CURRENT
+                                                           : FILE_END;
+    LARGE_INTEGER Distance, Result;
+    Distance.QuadPart = AOffset;
+    if (!::SetFilePointerEx(FHandle.Get(), Distance, &Result, Method)) return -1;
+    return Result.QuadPart;
+  }
+
+  int64_t Size() override {
+    LARGE_INTEGER Result;
+    return ::GetFileSizeEx(FHandle.Get(), &Result) ? Result.QuadPart : 0;
+  }
+
+ private:
+  TScopedHandle FHandle;
+};
+
+}  // namespace
+
+bool FileExists(const Text& APath) {
+  const DWORD Attributes = ::GetFileAttributesW(win32::Wide(APath));
+  return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Windows matches names without regard to letter case already.
+Text MatchFileNameCase(const Text& APath) { return APath; }
+
+std::unique_ptr<TStream> OpenFileForReading(const Text& APath) {
+  HANDLE Handle = ::CreateFileW(win32::Wide(APath), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (Handle == INVALID_HANDLE_VALUE)
+    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {APath, win32::SysErrorMessage(::GetLastError())}));
+  return std::make_unique<TWin32FileStream>(Handle);
+}
+
+void LoadFromFile(TMemoryStream& AStream, const Text& APath) {
+  const std::unique_ptr<TStream> File = OpenFileForReading(APath);
+  AStream.LoadFromStream(*File);
+}
+
+}  // namespace platform

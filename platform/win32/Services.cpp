@@ -1,0 +1,92 @@
+#include <vector>
+
+#include "platform/Services.h"
+#include "platform/win32/WindowsSupport.h"
+
+namespace platform {
+
+namespace {
+
+// A message box with Yes and No has no Cancel button, so Windows ignores
+// Escape there. The confirmation box is subclassed as it opens, and the
+// Cancel command that Escape sends answers No.
+HHOOK ConfirmHook = nullptr;
+WNDPROC ConfirmOriginalProc = nullptr;
+
+LRESULT CALLBACK ConfirmProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
+  if (AMessage == WM_COMMAND && LOWORD(AWParam) == IDCANCEL) {
+    ::EndDialog(AWindow, IDNO);
+    return 0;
+  }
+  return ::CallWindowProcW(ConfirmOriginalProc, AWindow, AMessage, AWParam, ALParam);
+}
+
+LRESULT CALLBACK ConfirmCbtHook(int ACode, WPARAM AWParam, LPARAM ALParam) {
+  if (ACode == HCBT_ACTIVATE && ConfirmHook != nullptr) {
+    const HWND Window = reinterpret_cast<HWND>(AWParam);
+    ConfirmOriginalProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ConfirmProc)));
+    const HHOOK Hook = ConfirmHook;
+    ConfirmHook = nullptr;
+    ::UnhookWindowsHookEx(Hook);
+    return 0;
+  }
+  return ::CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+}
+
+int ShowBox(const Text& AMessage, const wchar_t* ATitle, UINT AStyle) {
+  // Without an owner the box is centred on the screen.
+  return ::MessageBoxW(nullptr, win32::Wide(AMessage), ATitle, AStyle | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+class TWin32Services final : public TSystemServices {
+ public:
+  int MessageDialog(const Text& AMessage, TMsgDlgType AKind, TMsgDlgButtons AButtons, int32_t, int32_t,
+                    int32_t, const Text&) override {
+    const UINT Buttons = (AButtons & mbYes) != 0 ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
+    switch (AKind) {
+      case TMsgDlgType::Information:
+        return ShowBox(AMessage, L"Information", Buttons | MB_ICONINFORMATION);
+      case TMsgDlgType::Error:
+        return ShowBox(AMessage, L"Error", Buttons | MB_ICONERROR);
+      case TMsgDlgType::Confirmation:
+        break;
+    }
+    if ((AButtons & mbYes) != 0)
+      ConfirmHook = ::SetWindowsHookExW(WH_CBT, &ConfirmCbtHook, nullptr, ::GetCurrentThreadId());
+    const int Result = ShowBox(AMessage, L"Confirm", Buttons | MB_ICONQUESTION);
+    if (ConfirmHook != nullptr) {
+      ::UnhookWindowsHookEx(ConfirmHook);
+      ConfirmHook = nullptr;
+    }
+    return Result;
+  }
+
+  void SetBusyCursor() override { ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)); }
+
+  void StartProgram(const TProgramStart& AStart) override {
+    std::vector<wchar_t> CommandLine(AStart.CommandLine.begin(), AStart.CommandLine.end());
+    CommandLine.push_back(L'\0');
+    STARTUPINFOW StartupInfo{};
+    StartupInfo.cb = sizeof(StartupInfo);
+    StartupInfo.dwFlags = STARTF_USESHOWWINDOW;  // wShowWindow stays 0
+    PROCESS_INFORMATION ProcessInfo{};
+    if (::CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                         win32::Wide(AStart.CurrentFolder), &StartupInfo, &ProcessInfo)) {
+      ::CloseHandle(ProcessInfo.hThread);
+      ::CloseHandle(ProcessInfo.hProcess);
+    }
+  }
+
+  void ReportApplicationError(const Text& AKind, const Text& AMessage) override {
+    ShowBox(AKind + u": " + AMessage, L"Application Error", MB_OK | MB_ICONERROR);
+  }
+
+  void Sleep(uint32_t AMilliseconds) override { ::Sleep(AMilliseconds); }
+};
+
+}  // namespace
+
+std::unique_ptr<TSystemServices> CreateSystemServices() { return std::make_unique<TWin32Services>(); }
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// The project identifier of a project folder: the database version from
+// DBID.BIN, with the Paradox table DBID.DB as the fallback for older
+// projects.
+#include <cstdint>
+#include <memory>
+
+#include "core/MemoryStream.h"
+#include "core/Text.h"
+#include "streaming/L_BinStreamer.h"
+
+class TIdTable {
+ public:
+  // Touches no file.
+  explicit TIdTable(const Text& AProjectFolder);
+  virtual ~TIdTable() = default;
+
+  // Whether the folder holds an identifier with a version. Never raises: a
+  // file that cannot be read counts as no identifier.
+  bool Exists();
+  // Meaningful only after Exists returned true.
+  int32_t Version() const { return FVersion; }
+  // True once a version came from DBID.DB.
+  bool Paradox() const { return FIsParadox; }
+
+ private:
+  bool LoadVersion(TMemoryStream& AStream);
+  void TryParadoxFallback();
+
+  bool FExists = false;
+  Text FFilename;
+  std::unique_ptr<TMemoryStream> FFileData;
+  std::unique_ptr<TBinaryStreamer> FStreamer;
+  int32_t FVersion = 0;
+  bool FIsParadox = false;
+};

@@ -1,0 +1,39 @@
+#include "tests/support/TestFiles.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+namespace testing_support {
+
+TTempFolder::TTempFolder() {
+  static std::atomic<unsigned> Counter{0};
+  std::random_device Random;
+  const auto Stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  FPath = std::filesystem::temp_directory_path() /
+          ("kalventra-test-" + std::to_string(Stamp % 1000000007) + "-" + std::to_string(Random()) + "-" +
+           std::to_string(Counter++));
+  std::filesystem::create_directories(FPath);
+}
+
+TTempFolder::~TTempFolder() {
+  std::error_code Ignored;
+  std::filesystem::remove_all(FPath, Ignored);
+}
+
+void WriteFileBytes(const std::filesystem::path& APath, const std::string& ABytes) {
+  std::ofstream Out(APath, std::ios::binary | std::ios::trunc);
+  Out.write(ABytes.data(), static_cast<std::streamsize>(ABytes.size()));
+  if (!Out) throw std::runtime_error("cannot write " + APath.string());
+}
+
+std::string ReadFileBytes(const std::filesystem::path& APath) {
+  std::ifstream In(APath, std::ios::binary);
+  if (!In) throw std::runtime_error("cannot read " + APath.string());
+  return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace testing_support

@@ -1,0 +1,34 @@
+#pragma once
+// Real files and folders for tests, made with the standard library so that
+// they do not depend on the code under test.
+#include <filesystem>
+#include <string>
+
+#include "core/Text.h"
+
+namespace testing_support {
+
+inline std::filesystem::path ToPath(const Text& APath) { return std::filesystem::path(APath); }
+inline Text ToText(const std::filesystem::path& APath) { return APath.u16string(); }
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes.
+class TTempFolder {
+ public:
+  TTempFolder();
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return FPath; }
+  // The path of AName in the folder, as Text.
+  Text operator/(const Text& AName) const { return ToText(FPath / ToPath(AName)); }
+
+ private:
+  std::filesystem::path FPath;
+};
+
+void WriteFileBytes(const std::filesystem::path& APath, const std::string& ABytes);
+std::string ReadFileBytes(const std::filesystem::path& APath);
+
+}  // namespace testing_support
