@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what the build needs and is missing, on Debian.
+#   install-deps.sh native   the native build and its tests
+#   install-deps.sh all      also the Windows cross build, Wine and Xvfb
+set -euo pipefail
+
+mode=${1:-all}
+packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libcereal-dev hyperfine)
+if [ "$mode" = all ]; then
+  packages+=(g++-mingw-w64-i686 wine wine32:i386 xvfb x11-utils)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+$sudo apt-get update -q
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"

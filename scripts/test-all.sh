@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both targets and runs every test:
+# natively, natively with sanitizers, and the Windows build under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh all
+
+for preset in dev asan win32; do
+  echo "=== build: $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+
+for preset in dev asan; do
+  echo "=== test: $preset"
+  ctest --preset "$preset"
+done
+
+echo "=== test: win32 under Wine"
+. scripts/wine-env.sh
+trap kal_wine_stop EXIT
+kal_wine_start
+ctest --preset win32

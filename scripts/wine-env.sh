@@ -1,0 +1,24 @@
+# Sourced by the scripts that run Windows programs: one Wine prefix for the
+# project, one wineserver for the whole run, and an X display for dialogs.
+export WINEPREFIX="${KAL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/kalventra-wine}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+kal_wine_start() {
+  if [ -z "${DISPLAY:-}" ]; then
+    local display=:$((90 + RANDOM % 9))
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    KAL_XVFB_PID=$!
+    export DISPLAY=$display
+  fi
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -p
+  # Start the prefix's services now, so they do not hold a test's output open.
+  wine cmd /c exit >/dev/null 2>&1 || true
+}
+
+kal_wine_stop() {
+  wineserver -k 2>/dev/null || true
+  [ -n "${KAL_XVFB_PID:-}" ] && kill "$KAL_XVFB_PID" 2>/dev/null || true
+}
