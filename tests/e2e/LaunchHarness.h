@@ -1,0 +1,30 @@
+#pragma once
+// Runs the real launcher as a user would and reports what came of it: the
+// exit code and the message box it showed (on Linux, read from stderr; on
+// Windows, found on the screen, read and answered).
+#include <optional>
+
+#include "core/Text.h"
+
+namespace e2e {
+
+struct TLaunchResult {
+  int ExitCode = -1;
+  // Title and text of the one message shown; both empty when none was.
+  Text Title;
+  Text Message;
+};
+
+struct TLaunchRequest {
+  Text Launcher;
+  // Parameter 1, passed in double quotes; none starts without a parameter.
+  std::optional<Text> Argument;
+  // The launcher's current folder.
+  Text WorkingFolder;
+  // Private folder for anything the launcher keeps per user.
+  Text UserFolder;
+};
+
+TLaunchResult RunLauncher(const TLaunchRequest& ARequest);
+
+}  // namespace e2e

@@ -1,0 +1,102 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/LaunchHarness.h"
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+// The launcher's environment: ours, with no display (messages go to stderr)
+// and a private configuration folder.
+std::vector<std::string> ChildEnvironment(const Text& AUserFolder) {
+  std::vector<std::string> Result;
+  for (char** Entry = environ; *Entry != nullptr; ++Entry) {
+    const std::string Line = *Entry;
+    if (Line.rfind("DISPLAY=", 0) == 0 || Line.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        Line.rfind("XDG_CONFIG_HOME=", 0) == 0)
+      continue;
+    Result.push_back(Line);
+  }
+  Result.push_back("XDG_CONFIG_HOME=" + TextToUtf8(AUserFolder));
+  return Result;
+}
+
+}  // namespace
+
+TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
+  TLaunchResult Result;
+  int Pipe[2];
+  if (::pipe2(Pipe, O_CLOEXEC) != 0) return Result;
+
+  posix_spawn_file_actions_t Actions;
+  ::posix_spawn_file_actions_init(&Actions);
+  ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDERR_FILENO);
+  ::posix_spawn_file_actions_addchdir_np(&Actions, TextToUtf8(ARequest.WorkingFolder).c_str());
+
+  const std::string Launcher = TextToUtf8(ARequest.Launcher);
+  std::vector<std::string> Args = {Launcher};
+  if (ARequest.Argument) Args.push_back(TextToUtf8(*ARequest.Argument));
+  std::vector<char*> Argv;
+  for (std::string& Arg : Args) Argv.push_back(Arg.data());
+  Argv.push_back(nullptr);
+  std::vector<std::string> Environment = ChildEnvironment(ARequest.UserFolder);
+  std::vector<char*> Envp;
+  for (std::string& Entry : Environment) Envp.push_back(Entry.data());
+  Envp.push_back(nullptr);
+
+  pid_t Child;
+  const int Spawned = ::posix_spawn(&Child, Launcher.c_str(), &Actions, nullptr, Argv.data(), Envp.data());
+  ::posix_spawn_file_actions_destroy(&Actions);
+  ::close(Pipe[1]);
+  if (Spawned != 0) {
+    ::close(Pipe[0]);
+    return Result;
+  }
+
+  // Read stderr to its end (the launcher's own end, or a minute at most).
+  std::string Output;
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  char Buffer[4096];
+  while (std::chrono::steady_clock::now() < Deadline) {
+    pollfd Poll{Pipe[0], POLLIN, 0};
+    if (::poll(&Poll, 1, 100) <= 0) continue;
+    const ssize_t Got = ::read(Pipe[0], Buffer, sizeof Buffer);
+    if (Got <= 0) break;
+    Output.append(Buffer, static_cast<size_t>(Got));
+  }
+  ::close(Pipe[0]);
+  int Status = 0;
+  if (::waitpid(Child, &Status, WNOHANG) == 0) {
+    ::kill(Child, SIGKILL);
+    ::waitpid(Child, &Status, 0);
+  }
+  Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+
+  // A message reads "Title: text" and ends with a line end.
+  if (!Output.empty() && Output.back() == '\n') Output.pop_back();
+  const size_t Colon = Output.find(": ");
+  if (Colon != std::string::npos) {
+    Result.Title = Utf8ToText(Output.substr(0, Colon));
+    Result.Message = Utf8ToText(Output.substr(Colon + 2));
+  } else {
+    Result.Message = Utf8ToText(Output);
+  }
+  return Result;
+}
+
+}  // namespace e2e

@@ -1,0 +1,84 @@
+#include <vector>
+
+#include "platform/win32/WindowsSupport.h"
+#include "tests/e2e/LaunchHarness.h"
+
+namespace e2e {
+
+namespace {
+
+using platform::win32::FromWide;
+using platform::win32::TScopedHandle;
+using platform::win32::Wide;
+
+// A message box's text sits in its static control of this id.
+constexpr int MessageTextId = 0xFFFF;
+
+struct TBoxSearch {
+  DWORD ProcessId;
+  HWND Box = nullptr;
+};
+
+BOOL CALLBACK FindBox(HWND AWindow, LPARAM AParam) {
+  auto* Search = reinterpret_cast<TBoxSearch*>(AParam);
+  DWORD Owner = 0;
+  ::GetWindowThreadProcessId(AWindow, &Owner);
+  wchar_t ClassName[64] = {};
+  ::GetClassNameW(AWindow, ClassName, 64);
+  if (Owner == Search->ProcessId && ::IsWindowVisible(AWindow) && std::wstring(ClassName) == L"#32770") {
+    Search->Box = AWindow;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+Text WindowText(HWND AWindow) {
+  std::vector<wchar_t> Buffer(static_cast<size_t>(::GetWindowTextLengthW(AWindow)) + 1);
+  const int Length = ::GetWindowTextW(AWindow, Buffer.data(), static_cast<int>(Buffer.size()));
+  return FromWide(Buffer.data(), static_cast<size_t>(Length));
+}
+
+// Presses the box's only button, or No on a question.
+void AnswerBox(HWND ABox) {
+  const int Button = ::GetDlgItem(ABox, IDNO) != nullptr ? IDNO : IDOK;
+  ::PostMessageW(ABox, WM_COMMAND, MAKEWPARAM(Button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(ABox, Button)));
+}
+
+}  // namespace
+
+TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
+  TLaunchResult Result;
+  Text CommandLine = u"\"" + ARequest.Launcher + u"\"";
+  if (ARequest.Argument) CommandLine += u" \"" + *ARequest.Argument + u"\"";
+  std::vector<wchar_t> Buffer(CommandLine.begin(), CommandLine.end());
+  Buffer.push_back(L'\0');
+  STARTUPINFOW StartupInfo{};
+  StartupInfo.cb = sizeof(StartupInfo);
+  PROCESS_INFORMATION Info{};
+  if (!::CreateProcessW(nullptr, Buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, Wide(ARequest.WorkingFolder),
+                        &StartupInfo, &Info))
+    return Result;
+  TScopedHandle Process(Info.hProcess);
+  TScopedHandle Thread(Info.hThread);
+
+  const ULONGLONG Deadline = ::GetTickCount64() + 60000;
+  while (::WaitForSingleObject(Process.Get(), 50) == WAIT_TIMEOUT) {
+    if (::GetTickCount64() > Deadline) {
+      ::TerminateProcess(Process.Get(), 255);
+      break;
+    }
+    TBoxSearch Search{Info.dwProcessId};
+    ::EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&Search));
+    if (Search.Box == nullptr || !Result.Title.empty()) continue;
+    Result.Title = WindowText(Search.Box);
+    if (const HWND Static = ::GetDlgItem(Search.Box, MessageTextId)) Result.Message = WindowText(Static);
+    AnswerBox(Search.Box);
+  }
+  DWORD ExitCode = 0;
+  ::GetExitCodeProcess(Process.Get(), &ExitCode);
+  Result.ExitCode = static_cast<int>(ExitCode);
+  return Result;
+}
+
+}  // namespace e2e

@@ -1,0 +1,282 @@
+// The real launcher, started as a user would start it, against real project
+// folders, with a stand-in suite program that records what it was given.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "platform/Paths.h"
+#include "platform/Platform.h"
+#include "tests/e2e/LaunchHarness.h"
+#include "tests/suite/SuiteRecord.h"
+#include "tests/support/FileLock.h"
+#include "tests/support/TestFiles.h"
+
+namespace fs = std::filesystem;
+using testing_support::ToPath;
+using testing_support::ToText;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+const bool OnWindows = platform::PathDelim == u'\\';
+const Text TooOld = u"Project to old to open with Kalventra or Sondrave";
+
+std::string VersionBytes(int32_t AVersion) {
+  std::string Result(4, '\0');
+  for (int I = 0; I < 4; ++I) Result[static_cast<size_t>(I)] = static_cast<char>((AVersion >> (8 * I)) & 0xFF);
+  return Result;
+}
+
+// The built programs stand beside this test program.
+fs::path BuiltProgram(const std::string& AName) {
+  const fs::path Self = ToPath(platform::ExecutablePath());
+  return Self.parent_path() / (AName + Self.extension().string());
+}
+
+class LauncherE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Suite = Root.Path() / "suite";
+    fs::create_directories(Suite);
+    fs::create_directories(Root.Path() / "user");
+    Launcher = Suite / BuiltProgram("Start_Kalventra").filename();
+    fs::copy_file(BuiltProgram("Start_Kalventra"), Launcher);
+    SuiteProgram = Suite / "KALVENTRA.EXE";
+    fs::copy_file(BuiltProgram("SuiteHelper"), SuiteProgram);
+  }
+
+  // A project folder holding a DBID.BIN of that version.
+  fs::path Project(const Text& AName, int32_t AVersion) {
+    const fs::path Folder = Root.Path() / ToPath(AName);
+    fs::create_directories(Folder);
+    WriteFileBytes(Folder / "DBID.BIN", VersionBytes(AVersion));
+    return Folder;
+  }
+
+  void Settings(const std::string& ABytes) {
+    WriteFileBytes(fs::path(Launcher).replace_extension(".ini"), ABytes);
+  }
+
+  std::string SuiteLine(int32_t AVersion) {
+    return std::to_string(AVersion) + "=" + TextToUtf8(ToText(SuiteProgram)) + "\r\n";
+  }
+
+  e2e::TLaunchResult Run(std::optional<Text> AArgument, const fs::path& AWorkingFolder = {}) {
+    e2e::TLaunchRequest Request;
+    Request.Launcher = ToText(Launcher);
+    Request.Argument = std::move(AArgument);
+    Request.WorkingFolder = ToText(AWorkingFolder.empty() ? Root.Path() : AWorkingFolder);
+    Request.UserFolder = ToText(Root.Path() / "user");
+    return e2e::RunLauncher(Request);
+  }
+
+  // What the suite program recorded, waiting for it a while: the launcher
+  // does not wait for the program it starts. Empty when nothing started.
+  std::map<std::string, std::string> Received(std::chrono::milliseconds AWait = std::chrono::seconds(20)) {
+    const fs::path File = Suite / suite_record::FileName;
+    const auto Deadline = std::chrono::steady_clock::now() + AWait;
+    while (!fs::exists(File) && std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::map<std::string, std::string> Result;
+    if (!fs::exists(File)) return Result;
+    std::string Content = testing_support::ReadFileBytes(File);
+    size_t Start = 0;
+    while (Start < Content.size()) {
+      const size_t End = Content.find('\n', Start);
+      const std::string Line = Content.substr(Start, End - Start);
+      const size_t Equals = Line.find('=');
+      if (Equals != std::string::npos) Result[Line.substr(0, Equals)] = Line.substr(Equals + 1);
+      Start = End == std::string::npos ? Content.size() : End + 1;
+    }
+    return Result;
+  }
+
+  // The launcher has ended; a program it started would have recorded by now.
+  bool NothingStarted() { return Received(std::chrono::milliseconds(1500)).empty(); }
+
+  void ExpectStartedWith(const fs::path& AProjectArgument) {
+    const auto Record = Received();
+    ASSERT_FALSE(Record.empty()) << "the suite program was not started";
+    const std::string Exe = TextToUtf8(ToText(SuiteProgram));
+    const std::string Folder = TextToUtf8(ToText(AProjectArgument));
+    const std::string SuiteFolder = TextToUtf8(ToText(Suite));
+    if (OnWindows) {
+      EXPECT_EQ(Record.at("commandline"), "\"" + Exe + "\" /OPEN=\"" + Folder + "\"");
+      EXPECT_EQ(Record.at("flags"), "1");  // STARTF_USESHOWWINDOW alone
+      EXPECT_EQ(Record.at("show"), "0");
+    } else {
+      EXPECT_EQ(Record.at("argc"), "2");
+      EXPECT_EQ(Record.at("arg0"), Exe);
+      EXPECT_EQ(Record.at("arg1"), "/OPEN=" + Folder);
+    }
+    EXPECT_EQ(Record.at("cwd"), SuiteFolder);
+  }
+
+  testing_support::TTempFolder Root;
+  fs::path Suite;
+  fs::path Launcher;
+  fs::path SuiteProgram;
+};
+
+}  // namespace
+
+TEST_F(LauncherE2E, OpeningDbidBinStartsTheProgramForItsVersion) {
+  const fs::path Harbour = Project(u"Projects/Harbour", 1030);
+  Settings("[Kalventra]\r\n1029=nothing\r\n" + SuiteLine(1030));
+  const auto Result = Run(ToText(Harbour / "DBID.BIN"));
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.Message, u"");
+  ExpectStartedWith(Harbour);
+}
+
+TEST_F(LauncherE2E, EveryFormOfTheProjectArgumentNamesTheFolder) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1030));
+  for (const Text& Argument :
+       {ToText(Harbour), ToText(Harbour / ""), ToText(Harbour / "DBID.DB"), ToText(Harbour / "DBID.BIN")}) {
+    fs::remove(Suite / suite_record::FileName);
+    const auto Result = Run(Argument);
+    EXPECT_EQ(Result.ExitCode, 0) << TextToUtf8(Argument);
+    ExpectStartedWith(Harbour);
+  }
+}
+
+TEST_F(LauncherE2E, ARelativeDotIsPassedOnAsItIs) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1030));
+  EXPECT_EQ(Run(u".", Harbour).ExitCode, 0);
+  ExpectStartedWith(".");
+}
+
+TEST_F(LauncherE2E, NonAsciiProjectFoldersWork) {
+  const fs::path Project1 = Project(u"\u00C4rger \u65E5\u672C", 1040);
+  Settings(SuiteLine(1040));
+  EXPECT_EQ(Run(ToText(Project1)).ExitCode, 0);
+  ExpectStartedWith(Project1);
+}
+
+TEST_F(LauncherE2E, NoArgumentEndsQuietly) {
+  Settings(SuiteLine(1030));
+  const auto Result = Run(std::nullopt);
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.Message, u"");
+  EXPECT_TRUE(NothingStarted());
+}
+
+TEST_F(LauncherE2E, VersionThresholds) {
+  Settings(SuiteLine(1015) + SuiteLine(1016) + SuiteLine(1022) + SuiteLine(1023));
+  for (const int32_t Version : {1015, 1016, 1022, 1023}) {
+    fs::remove(Suite / suite_record::FileName);
+    const fs::path Folder = Project(Text(u"v") + IntToText(Version), Version);
+    const auto Result = Run(ToText(Folder));
+    EXPECT_EQ(Result.ExitCode, 0);
+    if (Version < 1016) {
+      EXPECT_EQ(Result.Title, u"Information");
+      EXPECT_EQ(Result.Message, TooOld);
+      EXPECT_TRUE(NothingStarted());
+    } else {
+      EXPECT_EQ(Result.Message, u"") << Version;
+      ExpectStartedWith(Folder);
+    }
+  }
+}
+
+TEST_F(LauncherE2E, FoldersWithoutAUsableIdentifierAreTooOld) {
+  Settings(SuiteLine(0) + SuiteLine(1030));
+  std::vector<fs::path> Folders;
+  const auto Folder = [&](const char* AName) {
+    Folders.push_back(Root.Path() / AName);
+    fs::create_directories(Folders.back());
+    return Folders.back();
+  };
+  Folder("no identifier");
+  WriteFileBytes(Folder("empty") / "DBID.BIN", "");
+  WriteFileBytes(Folder("three bytes") / "DBID.BIN", "\x06\x04\x00");
+  fs::create_directories(Folder("a folder named DBID.BIN") / "DBID.BIN");
+  {
+    // 64 MiB of zeros, most of it a hole: version 0.
+    std::ofstream Huge(Folder("huge") / "DBID.BIN", std::ios::binary);
+    Huge.seekp((64 << 20) - 1);
+    Huge.put('\0');
+  }
+  // A lower-case identifier path is not recognised as one and names a folder.
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Folders.push_back(Harbour / "dbid.bin");
+
+  for (const fs::path& Each : Folders) {
+    const auto Result = Run(ToText(Each));
+    EXPECT_EQ(Result.ExitCode, 0) << Each;
+    EXPECT_EQ(Result.Title, u"Information") << Each;
+    EXPECT_EQ(Result.Message, TooOld) << Each;
+  }
+  EXPECT_TRUE(NothingStarted());
+}
+
+TEST_F(LauncherE2E, AnIdentifierBeingWrittenIsTooOld) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1030));
+  testing_support::THeldForWriting Writer(ToText(Harbour / "DBID.BIN"));
+  ASSERT_TRUE(Writer.Held());
+  EXPECT_EQ(Run(ToText(Harbour)).Message, TooOld);
+  EXPECT_TRUE(NothingStarted());
+}
+
+TEST_F(LauncherE2E, SettingsLinesThatDoNotServeTheVersion) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  const std::string Exe = TextToUtf8(ToText(SuiteProgram));
+  for (const std::string& Content :
+       {std::string("1030 =") + Exe + "\r\n", std::string("1030=\r\n") + SuiteLine(1030), std::string("1031=x\r\n")}) {
+    Settings(Content);
+    const auto Result = Run(ToText(Harbour));
+    EXPECT_EQ(Result.ExitCode, 0) << Content;
+    EXPECT_EQ(Result.Title, u"Information") << Content;
+    EXPECT_EQ(Result.Message, u"Version of project not recognized (1030)") << Content;
+  }
+  fs::remove(fs::path(Launcher).replace_extension(".ini"));
+  EXPECT_EQ(Run(ToText(Harbour)).Message, u"Version of project not recognized (1030)");
+  EXPECT_TRUE(NothingStarted());
+}
+
+TEST_F(LauncherE2E, SettingsInUnicodeFilesAndTheFirstOfTwoLines) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  const Text Line = u"1030=" + ToText(SuiteProgram) + u"\r\n1030=elsewhere\r\n";
+  std::string Utf16 = "\xFF\xFE";
+  for (const char16_t C : Line) Utf16 += std::string{static_cast<char>(C & 0xFF), static_cast<char>(C >> 8)};
+  for (const std::string& Content : {Utf16, "\xEF\xBB\xBF" + TextToUtf8(Line)}) {
+    fs::remove(Suite / suite_record::FileName);
+    Settings(Content);
+    EXPECT_EQ(Run(ToText(Harbour)).ExitCode, 0);
+    ExpectStartedWith(Harbour);
+  }
+}
+
+TEST_F(LauncherE2E, AProgramThatCannotBeStartedIsPassedOverQuietly) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  // A missing program, and a path that begins with a blank.
+  for (const std::string& Content :
+       {"1030=" + TextToUtf8(ToText(Suite / "MISSING.EXE")), "1030= " + TextToUtf8(ToText(SuiteProgram))}) {
+    Settings(Content);
+    const auto Result = Run(ToText(Harbour));
+    EXPECT_EQ(Result.ExitCode, 0);
+    EXPECT_EQ(Result.Message, u"");
+  }
+  EXPECT_TRUE(NothingStarted());
+}
+
+TEST_F(LauncherE2E, ASettingsFileThatCannotBeReadEndsInTheErrorReport) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1030));
+  const Text SettingsPath = ToText(fs::path(Launcher).replace_extension(".ini"));
+  testing_support::THeldForWriting Writer(SettingsPath);
+  ASSERT_TRUE(Writer.Held());
+  const auto Result = Run(ToText(Harbour));
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_EQ(Result.Title, u"Application Error");
+  EXPECT_EQ(Result.Message.rfind(u"EFOpenError: Cannot open file \"" + SettingsPath + u"\".", 0), 0u)
+      << TextToUtf8(Result.Message);
+  EXPECT_TRUE(NothingStarted());
+}
