@@ -171,7 +171,9 @@ TEST_F(LauncherE2E, VersionThresholds) {
   Settings(SuiteLine(1015) + SuiteLine(1016) + SuiteLine(1022) + SuiteLine(1023));
   for (const int32_t Version : {1015, 1016, 1022, 1023}) {
     fs::remove(Suite / suite_record::FileName);
-    const fs::path Folder = Project(Text(u"v") + IntToText(Version), Version);
+    Text Name = u"v";
+    Name += IntToText(Version);
+    const fs::path Folder = Project(Name, Version);
     const auto Result = Run(ToText(Folder));
     EXPECT_EQ(Result.ExitCode, 0);
     if (Version < 1016) {
