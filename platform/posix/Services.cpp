@@ -1,5 +1,6 @@
 #include <spawn.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -34,7 +35,13 @@ class TPosixServices final : public TSystemServices {
   void SetBusyCursor() override {}
 
   void StartProgram(const TProgramStart& AStart) override {
-    const std::string Executable = posix::NativePath(AStart.Executable);
+    // The child changes folder before it runs the program; a relative path
+    // still means what it means for the launcher, as it does on Windows.
+    std::string Executable = posix::NativePath(AStart.Executable);
+    if (Executable.find('/') != std::string::npos && Executable.front() != '/') {
+      char Folder[4096];
+      if (::getcwd(Folder, sizeof Folder) != nullptr) Executable = std::string(Folder) + "/" + Executable;
+    }
     const std::string OpenArgument = posix::NativePath(AStart.OpenArgument);
     posix_spawn_file_actions_t Actions;
     if (::posix_spawn_file_actions_init(&Actions) != 0) return;

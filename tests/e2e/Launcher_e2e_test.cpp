@@ -152,6 +152,15 @@ TEST_F(LauncherE2E, ARelativeDotIsPassedOnAsItIs) {
   ExpectStartedWith(".");
 }
 
+TEST_F(LauncherE2E, ARelativeProgramPathMeansWhatItMeansForTheLauncher) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings("1030=" + TextToUtf8(Text(u"suite") + platform::PathDelim + u"KALVENTRA.EXE"));
+  EXPECT_EQ(Run(ToText(Harbour), Root.Path()).ExitCode, 0);
+  const auto Record = Received();
+  ASSERT_FALSE(Record.empty());
+  EXPECT_EQ(Record.at("cwd"), TextToUtf8(ToText(Suite)));
+}
+
 TEST_F(LauncherE2E, NonAsciiProjectFoldersWork) {
   const fs::path Project1 = Project(u"\u00C4rger \u65E5\u672C", 1040);
   Settings(SuiteLine(1040));
