@@ -12,7 +12,13 @@ class TMemoryStream final : public TStream {
   int32_t Read(void* ABuffer, int32_t ACount) override {
     if (ACount <= 0 || FPosition >= FSize) return 0;
     const int64_t Available = FSize - FPosition;
-    const int32_t Count = ACount < Available ? ACount : static_cast<int32_t>(Available);
+    // The whole count first: with a constant count this is a single move.
+    const int32_t Count = ACount <= Available ? ACount : static_cast<int32_t>(Available);
+    if (Count == ACount) [[likely]] {
+      std::memcpy(ABuffer, FData.data() + FPosition, static_cast<size_t>(ACount));
+      FPosition += ACount;
+      return ACount;
+    }
     std::memcpy(ABuffer, FData.data() + FPosition, static_cast<size_t>(Count));
     FPosition += Count;
     return Count;
