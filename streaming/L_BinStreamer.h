@@ -7,12 +7,32 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <string>
+#include <type_traits>
 
 #include "core/Format.h"
 #include "core/MemoryStream.h"
+#include "core/StringList.h"
 #include "core/Stream.h"
 #include "core/Text.h"
+
+// The byte length of the end marker in ANSI mode. Constant-initialised, so
+// it holds before any code of the program runs.
+extern int32_t EndOfStreamLength;
+
+// Longest text a reader accepts, in code units (UTF-16 mode) or bytes (ANSI).
+constexpr int32_t MaxStringLength = 8192;
+// Largest blob, in bytes.
+constexpr int32_t MaxBlobSize = 50000000;
+
+// One UTF-16 code unit as one byte: its value when at most 255 (true),
+// otherwise "?" (false).
+bool NarrowChar(char16_t AChar, uint8_t& AByte);
+// One byte for each code unit, by NarrowChar; true when no "?" was needed.
+bool NarrowString(std::u16string_view AText, std::string& ABytes);
 
 class TBinaryStreamer {
  public:
@@ -42,6 +62,60 @@ class TBinaryStreamer {
   bool StreamBoolean() { return ReadValue<uint8_t>() != 0; }
   void SetStreamBoolean(bool AValue) { WriteValue<uint8_t>(AValue ? 1 : 0); }
 
+  // Texts are UTF-16 (the default) or ANSI, one byte a character. Clears
+  // the error.
+  void SetANSI(bool bANSIStrings);
+  // Reading consumes the next text; setting writes one, in the current mode.
+  // Readers refuse more than MaxStringLength units; writers write any length.
+  Text StreamString();
+  void SetStreamString(const Text& AValue);
+
+  // A header: an identifier text and a version.
+  void WriteHeader(const Text& AHeaderID, int32_t AVersion);
+  // Accepts the identifier in the current mode or in ANSI form; on a
+  // mismatch AVersion is -1 and the stream is back at the header's start.
+  bool ReadHeader(const Text& AHeaderID, int32_t& AVersion);
+
+  void WriteStrings(const TStringList& AStrings);
+  // Appends the texts read. Stops early once the stream is exhausted, so a
+  // corrupt count costs no more than the stream's own length.
+  void ReadStrings(TStringList& AStrings);
+
+  // Writes the whole of AStream, from its first byte. The one operation that
+  // raises: EStreamError for a source above MaxBlobSize bytes, and the byte
+  // streams' own errors while copying.
+  void WriteBlob(TStream& AStream);
+  // A new memory stream holding the blob, positioned at its end; empty when
+  // an error is recorded before or while the size is read.
+  std::unique_ptr<TMemoryStream> ReadBlob();
+
+  // The end marker is CR LF. Read back, it is true only when the marker is
+  // in place and no error is recorded, so it also tells that every read
+  // before it succeeded.
+  void WriteEndOfStream();
+  bool ReadEndOfStream();
+
+  // Any trivially copyable value as its bytes, in the host's byte order,
+  // under the same error model as the fixed-size values. For values that
+  // never leave the machine that wrote them; the typed properties are the
+  // file format.
+  template <typename T>
+    requires std::is_trivially_copyable_v<T>
+  void WriteGenericToStream(const T& AValue) {
+    WriteBytes(sizeof(T), &AValue);
+  }
+  // False when the stream held fewer bytes than the value; AValue then has
+  // the bytes that came and zeros.
+  template <typename T>
+    requires std::is_trivially_copyable_v<T>
+  bool ReadGenericFromStream(T& AValue) {
+    std::memset(static_cast<void*>(&AValue), 0, sizeof(T));
+    const int32_t Delivered = StreamRead(&AValue, sizeof(T));
+    if (Delivered == static_cast<int32_t>(sizeof(T))) return true;
+    RecordShortRead(sizeof(T), Delivered);
+    return false;
+  }
+
   bool HasError() const { return !FErrorMessage.empty(); }
   bool ErrorEncountered() const { return HasError(); }
   // Returns the recorded error and clears it.
@@ -54,6 +128,10 @@ class TBinaryStreamer {
 
   // The values' bytes go through these two; they are defined here so that a
   // value on a memory stream costs about a memcpy of its size.
+  Text ReadANSIString();
+  // Writes the bytes with the stream's own write and judges by its count.
+  void WriteCounted(const void* ABuffer, int32_t ACount);
+
   void WriteBytes(int32_t ACount, const void* ABuffer) {
     // The position tells what reached the stream, whatever Write returns.
     const int64_t Before = StreamPosition();
@@ -70,7 +148,7 @@ class TBinaryStreamer {
 
   // Out of line, so that the two above stay small enough to inline.
   void RecordShortWrite(int32_t ACount, int64_t AAdvance);
-  void RecordShortRead(int32_t ACount, int32_t ADelivered);
+  void RecordShortRead(int64_t ACount, int64_t ADelivered);
 
   int32_t StreamRead(void* ABuffer, int32_t ACount) {
     if (FMemory != nullptr) return FMemory->Read(ABuffer, ACount);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "core/Exceptions.h"
 
 namespace {
 
@@ -132,4 +135,301 @@ TEST(BinaryStreamer, WithoutAStreamPositionsAreLeftAloneAndReadsFail) {
   EXPECT_EQ(Streamer.ErrorMessage(), u"Expected 4 bytes but 0 are read.");
   Streamer.SetStreamInteger(1);
   EXPECT_EQ(Streamer.ErrorMessage(), u"Expected 4 bytes but 0 are written.");
+}
+
+namespace {
+
+std::string Hex(const std::string& ABytes) {
+  static const char Digits[] = "0123456789ABCDEF";
+  std::string Result;
+  for (const char C : ABytes) {
+    if (!Result.empty()) Result += ' ';
+    Result += Digits[static_cast<unsigned char>(C) >> 4];
+    Result += Digits[static_cast<unsigned char>(C) & 15];
+  }
+  return Result;
+}
+
+std::string Le32(int32_t AValue) {
+  std::string Result(4, '\0');
+  for (int I = 0; I < 4; ++I) Result[static_cast<size_t>(I)] = static_cast<char>((AValue >> (8 * I)) & 0xFF);
+  return Result;
+}
+
+}  // namespace
+
+TEST(BinaryStreamerTexts, EncodingsInBothModes) {
+  struct Case {
+    const char* Name;
+    bool Ansi;
+    Text Value;
+    std::string Bytes;
+  };
+  const std::vector<Case> Cases = {
+      {"empty UTF-16", false, u"", Le32(0)},
+      {"AB UTF-16", false, u"AB", Le32(2) + Le32(2) + std::string("A\0B\0", 4)},
+      {"empty ANSI", true, u"", Le32(0)},
+      {"AB ANSI", true, u"AB", Le32(2) + "AB"},
+      {"beyond Latin-1 UTF-16", false, u"\u65E5", Le32(1) + Le32(2) + "\xE5\x65"},
+  };
+  for (const Case& C : Cases) {
+    TMemoryStream Stream;
+    TBinaryStreamer Streamer(&Stream);
+    Streamer.SetANSI(C.Ansi);
+    Streamer.SetStreamString(C.Value);
+    EXPECT_EQ(Hex(Bytes(Stream)), Hex(C.Bytes)) << C.Name;
+    Stream.SetPosition(0);
+    EXPECT_EQ(Streamer.StreamString(), C.Value) << C.Name;
+    EXPECT_EQ(Stream.Position(), Stream.Size()) << C.Name;
+    EXPECT_FALSE(Streamer.HasError()) << C.Name;
+  }
+}
+
+TEST(BinaryStreamerTexts, AnsiModeNarrowsToQuestionMarksSilently) {
+  TMemoryStream Stream;
+  TBinaryStreamer Streamer(&Stream);
+  Streamer.SetANSI(true);
+  Streamer.SetStreamString(u"a\u65E5\u00FF");
+  EXPECT_FALSE(Streamer.HasError());
+  EXPECT_EQ(Hex(Bytes(Stream)), Hex(Le32(3) + "a?\xFF"));
+  std::string Narrow;
+  EXPECT_FALSE(NarrowString(u"a\u0100", Narrow));
+  EXPECT_EQ(Narrow, "a?");
+  EXPECT_TRUE(NarrowString(u"\u00FF", Narrow));
+}
+
+TEST(BinaryStreamerTexts, ReadingRefusesWhatIsMalformed) {
+  struct Case {
+    const char* Name;
+    bool Ansi;
+    std::string Bytes;
+    Text Message;
+    int64_t PositionAfter;
+    size_t LengthRead;
+  };
+  const std::string Units8192(8192 * 2, 'x');
+  const std::vector<Case> Cases = {
+      {"8192 units", false, Le32(8192) + Le32(2) + Units8192, u"", 8 + 8192 * 2, 8192},
+      {"8193 units", false, Le32(8193) + Le32(2) + Units8192, u"Stringlength 8193 exceeds max of 8192.", 4, 0},
+      {"8193 bytes", true, Le32(8193) + Units8192, u"Stringlength 8193 exceeds max of 8192.", 4, 0},
+      {"char size 1", false, Le32(2) + Le32(1) + "AB", u"Unexpected char size", 8, 0},
+      {"negative UTF-16", false, Le32(-3) + Le32(2) + "xxxx", u"Expected -6 bytes but 0 are read.", 8, 0},
+      {"negative ANSI", true, Le32(-3) + "xxxx", u"Expected -3 bytes but 0 are read.", 4, 0},
+      {"short UTF-16", false, Le32(3) + Le32(2) + std::string("A\0", 2), u"Expected 6 bytes but 2 are read.", 10, 3},
+      {"short ANSI", true, Le32(3) + "A", u"Expected 3 bytes but 1 are read.", 5, 3},
+  };
+  for (const Case& C : Cases) {
+    TMemoryStream Stream = StreamOf(C.Bytes);
+    TBinaryStreamer Streamer(&Stream);
+    Streamer.SetANSI(C.Ansi);
+    const Text Result = Streamer.StreamString();
+    EXPECT_EQ(Result.size(), C.LengthRead) << C.Name;
+    EXPECT_EQ(Stream.Position(), C.PositionAfter) << C.Name;
+    EXPECT_EQ(Streamer.ErrorMessage(), C.Message) << C.Name;
+  }
+}
+
+TEST(BinaryStreamerTexts, AShortTextKeepsItsLengthWithZerosForTheUnreadPart) {
+  TMemoryStream Stream = StreamOf(Le32(3) + Le32(2) + std::string("A\0", 2));
+  TBinaryStreamer Streamer(&Stream);
+  EXPECT_EQ(Streamer.StreamString(), Text(u"A\0\0", 3));
+}
+
+TEST(BinaryStreamerTexts, WritersApplyNoLengthLimit) {
+  TMemoryStream Stream;
+  TBinaryStreamer Streamer(&Stream);
+  Streamer.SetStreamString(Text(9000, u'z'));
+  EXPECT_EQ(Stream.Size(), 8 + 18000);
+  Stream.SetPosition(0);
+  EXPECT_EQ(Streamer.StreamString(), u"");
+  EXPECT_EQ(Streamer.ErrorMessage(), u"Stringlength 9000 exceeds max of 8192.");
+}
+
+TEST(BinaryStreamerTexts, SetAnsiClearsTheError) {
+  TMemoryStream Stream;
+  TBinaryStreamer Streamer(&Stream);
+  Streamer.StreamInteger();
+  ASSERT_TRUE(Streamer.HasError());
+  Streamer.SetANSI(true);
+  EXPECT_FALSE(Streamer.HasError());
+}
+
+TEST(BinaryStreamerHeaders, AnAnsiHeaderIsReadInUtf16Mode) {
+  TMemoryStream Stream;
+  TBinaryStreamer Writer(&Stream);
+  Writer.SetANSI(true);
+  Writer.WriteHeader(u"X", 7);
+  Stream.SetPosition(0);
+  TBinaryStreamer Reader(&Stream);
+  int32_t Version = 0;
+  EXPECT_TRUE(Reader.ReadHeader(u"X", Version));
+  EXPECT_EQ(Version, 7);
+  EXPECT_FALSE(Reader.HasError());
+  // Still in UTF-16 mode: a text written that way reads back.
+  TMemoryStream Other;
+  TBinaryStreamer Utf16(&Other);
+  Utf16.SetStreamString(u"AB");
+  Other.SetPosition(0);
+  Reader.StartStreaming(&Other);
+  EXPECT_EQ(Reader.StreamString(), u"AB");
+}
+
+TEST(BinaryStreamerHeaders, AMismatchGoesBackToTheHeadersStart) {
+  TMemoryStream Stream;
+  TBinaryStreamer Streamer(&Stream);
+  Streamer.SetStreamInteger(99);
+  Streamer.WriteHeader(u"DBID", 3);
+  Stream.SetPosition(0);
+  Streamer.StreamInteger();
+  int32_t Version = 0;
+  EXPECT_FALSE(Streamer.ReadHeader(u"OTHER", Version));
+  EXPECT_EQ(Version, -1);
+  EXPECT_EQ(Stream.Position(), 4);
+  // The UTF-16 header read as ANSI: a count of 4, then its first four bytes.
+  EXPECT_EQ(Streamer.ErrorMessage(), Text(u"Expected header \"OTHER\" but found \"\x02\0\0\0\".", 41));
+  // The header's start replaced any position stored before.
+  Stream.SetPosition(20);
+  Streamer.RestorePos();
+  EXPECT_EQ(Stream.Position(), 4);
+  EXPECT_TRUE(Streamer.ReadHeader(u"DBID", Version));
+  EXPECT_EQ(Version, 3);
+}
+
+TEST(BinaryStreamerLists, WriteAndAppendOnRead) {
+  for (const bool Ansi : {false, true}) {
+    TMemoryStream Stream;
+    TBinaryStreamer Streamer(&Stream);
+    Streamer.SetANSI(Ansi);
+    TStringList Source;
+    Source.AddObject(u"one", 5);
+    Source.Add(u"");
+    Source.Add(u"three");
+    Streamer.WriteStrings(Source);
+    Stream.SetPosition(0);
+    TStringList Target;
+    Target.Add(u"kept");
+    Streamer.ReadStrings(Target);
+    ASSERT_EQ(Target.Count(), 4);
+    EXPECT_EQ(Target.Strings(0), u"kept");
+    EXPECT_EQ(Target.Strings(1), u"one");
+    EXPECT_EQ(Target.Objects(1), 0);  // only the texts travel
+    EXPECT_EQ(Target.Strings(3), u"three");
+    EXPECT_FALSE(Streamer.HasError());
+  }
+}
+
+TEST(BinaryStreamerLists, ACorruptCountStopsAtTheStreamsEnd) {
+  TMemoryStream Stream = StreamOf(Le32(2000000000) + Le32(1) + Le32(2) + std::string("A\0", 2));
+  TBinaryStreamer Streamer(&Stream);
+  TStringList Target;
+  Streamer.ReadStrings(Target);
+  EXPECT_EQ(Target.Count(), 1);
+  EXPECT_FALSE(Streamer.HasError());
+  // Negative and zero counts read nothing more.
+  TMemoryStream Negative = StreamOf(Le32(-1) + Le32(0));
+  Streamer.StartStreaming(&Negative);
+  Streamer.ReadStrings(Target);
+  EXPECT_EQ(Negative.Position(), 4);
+}
+
+TEST(BinaryStreamerBlobs, TheLargestBlobTravelsAndOneByteMoreIsRefused) {
+  TMemoryStream Source;
+  Source.SetSize(MaxBlobSize);
+  Source.SetPosition(12345);  // written from its first byte all the same
+  TMemoryStream Stream;
+  TBinaryStreamer Streamer(&Stream);
+  Streamer.WriteBlob(Source);
+  EXPECT_EQ(Stream.Size(), 4 + int64_t{MaxBlobSize});
+  EXPECT_EQ(Source.Position(), Source.Size());
+  Stream.SetPosition(0);
+  const auto Blob = Streamer.ReadBlob();
+  EXPECT_FALSE(Streamer.HasError());
+  EXPECT_EQ(Blob->Size(), MaxBlobSize);
+  EXPECT_EQ(Blob->Position(), Blob->Size());
+
+  Source.SetSize(int64_t{MaxBlobSize} + 1);
+  const int64_t Before = Stream.Size();
+  try {
+    Streamer.WriteBlob(Source);
+    FAIL();
+  } catch (const EStreamError& Error) {
+    EXPECT_EQ(Error.Message(), u"Blob size 50000001 exceeds max of 50000000.");
+  }
+  EXPECT_EQ(Stream.Size(), Before);
+}
+
+TEST(BinaryStreamerBlobs, BadSizesGiveAnEmptyStreamAndAMessage) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    Text Message;
+  };
+  const std::vector<Case> Cases = {
+      {"negative", Le32(-1) + "xxxx", u"Negative BLOB size found."},
+      {"larger than the rest", Le32(5) + "xxxx", u"Stream too small for expected data."},
+      {"above the limit, stream too short", Le32(MaxBlobSize + 1) + "xx", u"Stream too small for expected data."},
+  };
+  for (const Case& C : Cases) {
+    TMemoryStream Stream = StreamOf(C.Bytes);
+    TBinaryStreamer Streamer(&Stream);
+    EXPECT_EQ(Streamer.ReadBlob()->Size(), 0) << C.Name;
+    EXPECT_EQ(Stream.Position(), 4) << C.Name;
+    EXPECT_EQ(Streamer.ErrorMessage(), C.Message) << C.Name;
+  }
+  TMemoryStream Large;
+  Large.Write(Le32(MaxBlobSize + 1).data(), 4);
+  Large.SetSize(4 + int64_t{MaxBlobSize} + 1);
+  Large.SetPosition(0);
+  TBinaryStreamer Streamer(&Large);
+  EXPECT_EQ(Streamer.ReadBlob()->Size(), 0);
+  EXPECT_EQ(Streamer.ErrorMessage(), u"Blob size 50000001 exceeds max of 50000000.");
+}
+
+TEST(BinaryStreamerBlobs, AnEarlierErrorReadsNothing) {
+  TMemoryStream Stream = StreamOf(Le32(2) + "ab");
+  TBinaryStreamer Streamer(&Stream);
+  Stream.SetPosition(7);
+  Streamer.StreamInteger();
+  Stream.SetPosition(0);
+  EXPECT_EQ(Streamer.ReadBlob()->Size(), 0);
+  EXPECT_EQ(Stream.Position(), 0);
+}
+
+TEST(BinaryStreamerEndMarker, BothModes) {
+  for (const bool Ansi : {false, true}) {
+    TMemoryStream Stream;
+    TBinaryStreamer Streamer(&Stream);
+    Streamer.SetANSI(Ansi);
+    Streamer.WriteEndOfStream();
+    EXPECT_EQ(Hex(Bytes(Stream)), Ansi ? "0D 0A" : Hex(Le32(2) + Le32(2) + std::string("\r\0\n\0", 4)));
+    Stream.SetPosition(0);
+    EXPECT_TRUE(Streamer.ReadEndOfStream());
+    // An earlier failure turns a marker in place into false; the error stays.
+    Streamer.StreamInteger();
+    Stream.SetPosition(0);
+    EXPECT_FALSE(Streamer.ReadEndOfStream());
+    EXPECT_EQ(Stream.Position(), Stream.Size());
+    EXPECT_TRUE(Streamer.HasError());
+  }
+  TMemoryStream Cut = StreamOf("\r");
+  TBinaryStreamer Streamer(&Cut);
+  Streamer.SetANSI(true);
+  EXPECT_FALSE(Streamer.ReadEndOfStream());
+  EXPECT_FALSE(Streamer.HasError());
+}
+
+TEST(BinaryStreamerGeneric, TriviallyCopyableValuesAsTheirBytes) {
+  struct TPoint {
+    int16_t X, Y;
+  };
+  TMemoryStream Stream;
+  TBinaryStreamer Streamer(&Stream);
+  Streamer.WriteGenericToStream(TPoint{3, -4});
+  Stream.SetPosition(0);
+  TPoint Point{};
+  EXPECT_TRUE(Streamer.ReadGenericFromStream(Point));
+  EXPECT_EQ(Point.Y, -4);
+  EXPECT_FALSE(Streamer.ReadGenericFromStream(Point));
+  EXPECT_EQ(Point.X, 0);
+  EXPECT_EQ(Streamer.ErrorMessage(), u"Expected 4 bytes but 0 are read.");
 }
