@@ -11,9 +11,10 @@ kal_wine_start() {
     KAL_XVFB_PID=$!
     export DISPLAY=$display
   fi
-  mkdir -p "$(dirname "$WINEPREFIX")"
+  mkdir -p "$WINEPREFIX"
+  # A persistent server first; it refuses to start when one already runs.
+  wineserver -p 2>/dev/null || true
   wineboot -i >/dev/null 2>&1 || true
-  wineserver -p
   # Start the prefix's services now, so they do not hold a test's output open.
   wine cmd /c exit >/dev/null 2>&1 || true
 }
