@@ -1,6 +1,9 @@
 #include "launcher/Start_Kalventra.h"
 
+#include "base/S_BASE.h"
 #include "core/Exceptions.h"
+#include "files/L_FileUtils.h"
+#include "platform/IniFile.h"
 #include "launcher/LauncherSettings.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
@@ -26,7 +29,13 @@ void ShowInformation(const Text& AMessage) {
 }
 
 // Records the project folder in SONDRAVE.INI for the older suite programs.
-void WriteLegacySettings() {}
+// A file that cannot be written ends the program through the error report.
+void WriteLegacySettings() {
+  Text Path = GetWindowsDir();
+  if (Path.empty() || Path.back() != platform::PathDelim) Path += platform::PathDelim;
+  TIniFile Settings(Path + u"SONDRAVE.INI");
+  Settings.WriteString(u"Directories", u"DatabaseDir", ProjectDir);
+}
 
 // Offers to close a suite program that is already running; false when the
 // start must not go ahead.
@@ -94,6 +103,10 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
 }
 
 int RunProgram() {
+  // The units start in this order and finish in the reverse one, whichever
+  // way the sequence ends. The binary streamer's one value is constant.
+  FileUtilsStart();
+  S_BASE::Start();
   int ExitCode = 0;
   try {
     RunLaunchSequence(platform::CommandLineParameters());
@@ -109,6 +122,8 @@ int RunProgram() {
   ProjectDir.clear();
   ExeToStart.clear();
   RunningExe.clear();
+  S_BASE::Finish();
+  FileUtilsFinish();
   return ExitCode;
 }
 

@@ -48,6 +48,15 @@ class TSystemServices {
   // error's kind and its message.
   virtual void ReportApplicationError(const Text& AKind, const Text& AMessage) = 0;
   virtual void Sleep(uint32_t AMilliseconds) = 0;
+
+  // System values, with the contracts of the Windows calls of the same
+  // names. The Windows folder: the length written without its terminator,
+  // 0 on failure, or the size needed (at least ASize) when it does not fit.
+  virtual uint32_t ReadWindowsFolder(char16_t* ABuffer, uint32_t ASize) = 0;
+  // The login name and the computer's name: false when the name and its
+  // terminator do not fit in ASize characters, or on failure.
+  virtual bool ReadLoginName(char16_t* ABuffer, uint32_t ASize) = 0;
+  virtual bool ReadComputerName(char16_t* ABuffer, uint32_t ASize) = 0;
 };
 
 // The services in force: the system's own unless a TScopedServices is alive.

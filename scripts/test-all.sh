@@ -12,13 +12,16 @@ for preset in dev asan win32; do
   cmake --build --preset "$preset"
 done
 
+# Wine first: the native tests also compare the Linux profile writer with
+# the Windows one running under Wine.
+. scripts/wine-env.sh
+trap kal_wine_stop EXIT
+kal_wine_start
+
 for preset in dev asan; do
   echo "=== test: $preset"
   ctest --preset "$preset"
 done
 
 echo "=== test: win32 under Wine"
-. scripts/wine-env.sh
-trap kal_wine_stop EXIT
-kal_wine_start
 ctest --preset win32

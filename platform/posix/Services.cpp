@@ -1,9 +1,12 @@
+#include <pwd.h>
 #include <spawn.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/Services.h"
 #include "platform/posix/Dialogs.h"
@@ -21,6 +24,23 @@ Text TitleOf(TMsgDlgType AKind) {
     case TMsgDlgType::Confirmation: return u"Confirm";
     case TMsgDlgType::Error: return u"Error";
   }
+  return Text();
+}
+
+// Copies AValue with its terminator when it fits in ASize characters.
+bool CopyIfFits(const Text& AValue, char16_t* ABuffer, uint32_t ASize) {
+  if (AValue.empty() || AValue.size() >= ASize) return false;
+  AValue.copy(ABuffer, AValue.size());
+  ABuffer[AValue.size()] = u'\0';
+  return true;
+}
+
+// The user's configuration folder stands in for the Windows folder.
+Text ConfigurationFolder() {
+  const char* Config = std::getenv("XDG_CONFIG_HOME");
+  if (Config != nullptr && *Config != '\0') return Utf8ToText(Config);
+  const char* Home = std::getenv("HOME");
+  if (Home != nullptr && *Home != '\0') return Utf8ToText(std::string(Home) + "/.config");
   return Text();
 }
 
@@ -56,6 +76,29 @@ class TPosixServices final : public TSystemServices {
 
   void ReportApplicationError(const Text& AKind, const Text& AMessage) override {
     posix::ShowMessage(u"Application Error", AKind + u": " + AMessage, TMsgDlgType::Error, mbOK);
+  }
+
+  uint32_t ReadWindowsFolder(char16_t* ABuffer, uint32_t ASize) override {
+    const Text Folder = ConfigurationFolder();
+    if (Folder.empty()) return 0;
+    if (Folder.size() >= ASize) return static_cast<uint32_t>(Folder.size() + 1);
+    CopyIfFits(Folder, ABuffer, ASize);
+    return static_cast<uint32_t>(Folder.size());
+  }
+
+  bool ReadLoginName(char16_t* ABuffer, uint32_t ASize) override {
+    std::vector<char> Scratch(16384);
+    passwd Entry;
+    passwd* Found = nullptr;
+    if (::getpwuid_r(::geteuid(), &Entry, Scratch.data(), Scratch.size(), &Found) != 0 || Found == nullptr)
+      return false;
+    return CopyIfFits(Utf8ToText(Found->pw_name), ABuffer, ASize);
+  }
+
+  bool ReadComputerName(char16_t* ABuffer, uint32_t ASize) override {
+    char Name[256] = {};
+    if (::gethostname(Name, sizeof Name - 1) != 0) return false;
+    return CopyIfFits(Utf8ToText(Name), ABuffer, ASize);
   }
 
   void Sleep(uint32_t AMilliseconds) override {

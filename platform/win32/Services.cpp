@@ -83,6 +83,20 @@ class TWin32Services final : public TSystemServices {
   }
 
   void Sleep(uint32_t AMilliseconds) override { ::Sleep(AMilliseconds); }
+
+  uint32_t ReadWindowsFolder(char16_t* ABuffer, uint32_t ASize) override {
+    return ::GetWindowsDirectoryW(reinterpret_cast<wchar_t*>(ABuffer), ASize);
+  }
+
+  bool ReadLoginName(char16_t* ABuffer, uint32_t ASize) override {
+    DWORD Size = ASize;
+    return ::GetUserNameW(reinterpret_cast<wchar_t*>(ABuffer), &Size) != FALSE;
+  }
+
+  bool ReadComputerName(char16_t* ABuffer, uint32_t ASize) override {
+    DWORD Size = ASize;
+    return ::GetComputerNameW(reinterpret_cast<wchar_t*>(ABuffer), &Size) != FALSE;
+  }
 };
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <thread>
 
+#include "files/L_FileUtils.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "tests/e2e/LaunchHarness.h"
@@ -47,6 +50,26 @@ class LauncherE2E : public ::testing::Test {
     fs::copy_file(BuiltProgram("Start_Kalventra"), Launcher);
     SuiteProgram = Suite / "KALVENTRA.EXE";
     fs::copy_file(BuiltProgram("SuiteHelper"), SuiteProgram);
+    RemoveLegacyIni();
+  }
+
+  void TearDown() override { RemoveLegacyIni(); }
+
+  // SONDRAVE.INI in the Windows folder; on Linux the launcher gets a private
+  // configuration folder, which stands in for it.
+  fs::path LegacyIni() const {
+    return OnWindows ? ToPath(GetWindowsDir()) / "SONDRAVE.INI" : Root.Path() / "user" / "SONDRAVE.INI";
+  }
+
+  void RemoveLegacyIni() const {
+    std::error_code Ignored;
+    fs::permissions(LegacyIni(), fs::perms::owner_all, Ignored);
+    fs::remove_all(LegacyIni(), Ignored);
+  }
+
+  std::string LegacyIniFor(const fs::path& AFolder) const {
+    return "[Directories]\r\nDatabaseDir=" + TextToUtf8(ToText(AFolder)) + TextToUtf8(Text(1, platform::PathDelim)) +
+           "\r\n";
   }
 
   // A project folder holding a DBID.BIN of that version.
@@ -193,6 +216,13 @@ TEST_F(LauncherE2E, VersionThresholds) {
       EXPECT_EQ(Result.Message, u"") << Version;
       ExpectStartedWith(Folder);
     }
+    // The folder, given without a delimiter, is recorded with one, for 1016 to 1022 only.
+    if (Version >= 1016 && Version <= 1022) {
+      EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), LegacyIniFor(Folder)) << Version;
+    } else {
+      EXPECT_FALSE(fs::exists(LegacyIni())) << Version;
+    }
+    RemoveLegacyIni();
   }
 }
 
@@ -290,4 +320,42 @@ TEST_F(LauncherE2E, ASettingsFileThatCannotBeReadEndsInTheErrorReport) {
   EXPECT_EQ(Result.Message.rfind(u"EFOpenError: Cannot open file \"" + SettingsPath + u"\".", 0), 0u)
       << TextToUtf8(Result.Message);
   EXPECT_TRUE(NothingStarted());
+}
+
+TEST_F(LauncherE2E, TheLegacyWriteKeepsEverythingElseInTheFile) {
+  const fs::path Old = Project(u"Old", 1020);
+  Settings(SuiteLine(1020));
+  WriteFileBytes(LegacyIni(), "; settings of the older suite\r\n[Other]\r\nx=1\r\n[Directories]\r\n"
+                              "DatabaseDir=C:\\before\\\r\nKeep=2\r\n");
+  EXPECT_EQ(Run(ToText(Old / "DBID.BIN")).ExitCode, 0);
+  EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()),
+            "; settings of the older suite\r\n[Other]\r\nx=1\r\n[Directories]\r\nDatabaseDir=" +
+                TextToUtf8(ToText(Old)) + TextToUtf8(Text(1, platform::PathDelim)) + "\r\nKeep=2\r\n");
+  ExpectStartedWith(Old);
+}
+
+TEST_F(LauncherE2E, ALegacyFileThatCannotBeWrittenEndsInTheErrorReport) {
+  const fs::path Old = Project(u"Old", 1016);
+  Settings(SuiteLine(1016));
+  const auto ReadOnly = [&] {
+    WriteFileBytes(LegacyIni(), "[Directories]\r\n");
+    fs::permissions(LegacyIni(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  };
+  const auto FolderInItsPlace = [&] { fs::create_directories(LegacyIni()); };
+  for (const auto& Prepare : {std::function<void()>(ReadOnly), std::function<void()>(FolderInItsPlace)}) {
+    RemoveLegacyIni();
+    fs::remove(Suite / suite_record::FileName);
+    Prepare();
+    // Windows refuses to write a read-only file; Wine running as root does
+    // not, and then the launcher has nothing to report.
+    if (OnWindows && fs::is_regular_file(LegacyIni()) && std::ofstream(LegacyIni(), std::ios::app).is_open()) {
+      std::cout << "[ SKIPPED  ] the read-only case: this system lets the test itself write a read-only file\n";
+      continue;
+    }
+    const auto Result = Run(ToText(Old));
+    EXPECT_EQ(Result.ExitCode, 1);
+    EXPECT_EQ(Result.Title, u"Application Error");
+    EXPECT_EQ(Result.Message, u"EIniFileException: Unable to write to " + ToText(LegacyIni()));
+    EXPECT_TRUE(NothingStarted());
+  }
 }

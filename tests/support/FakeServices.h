@@ -29,12 +29,32 @@ class TFakeServices final : public platform::TSystemServices {
   }
   void Sleep(uint32_t AMilliseconds) override { Sleeps.push_back(AMilliseconds); }
 
+  uint32_t ReadWindowsFolder(char16_t* ABuffer, uint32_t ASize) override {
+    if (WindowsFolder.size() >= ASize) return static_cast<uint32_t>(WindowsFolder.size() + 1);
+    WindowsFolder.copy(ABuffer, WindowsFolder.size());
+    ABuffer[WindowsFolder.size()] = u'\0';
+    return static_cast<uint32_t>(WindowsFolder.size());
+  }
+  bool ReadLoginName(char16_t* ABuffer, uint32_t ASize) override { return Fill(UserName, ABuffer, ASize); }
+  bool ReadComputerName(char16_t* ABuffer, uint32_t ASize) override { return Fill(ComputerName, ABuffer, ASize); }
+
   int DialogAnswer = platform::mrOk;
+  Text WindowsFolder = u"C:\\Windows";
+  Text UserName = u"user";
+  Text ComputerName = u"computer";
   std::vector<TDialog> Dialogs;
   int BusyCursorCalls = 0;
   std::vector<platform::TProgramStart> Started;
   std::vector<Text> Errors;
   std::vector<uint32_t> Sleeps;
+
+ private:
+  static bool Fill(const Text& AValue, char16_t* ABuffer, uint32_t ASize) {
+    if (AValue.size() >= ASize) return false;
+    AValue.copy(ABuffer, AValue.size());
+    ABuffer[AValue.size()] = u'\0';
+    return true;
+  }
 };
 
 }  // namespace testing_support
