@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
+#include "platform/Paths.h"
+#include "tests/support/FileMarks.h"
+#include "tests/support/TestFiles.h"
+
 #include "tests/support/FakeServices.h"
 
 TEST(GetWindowsDir, ReturnsPathsUpTo254Characters) {
@@ -24,4 +31,115 @@ TEST(GetWindowsDir, TheRealFolderHasNoTrailingDelimiter) {
   ASSERT_FALSE(Folder.empty());
   EXPECT_NE(Folder.back(), u'\\');
   EXPECT_NE(Folder.back(), u'/');
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ToText;
+using testing_support::TTempFolder;
+using testing_support::WriteFileBytes;
+
+// Everything below AFolder, as relative paths.
+std::set<std::string> Tree(const fs::path& AFolder) {
+  std::set<std::string> Result;
+  for (const auto& Entry : fs::recursive_directory_iterator(AFolder))
+    Result.insert(fs::relative(Entry.path(), AFolder).generic_string());
+  return Result;
+}
+
+void MakeReadOnly(const fs::path& APath) {
+  fs::permissions(APath, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+}  // namespace
+
+TEST(EmptyDirectory, OneLevelOrTheWholeTree) {
+  for (const bool Recursive : {false, true}) {
+    TTempFolder Folder;
+    fs::create_directories(Folder.Path() / "sub" / "deeper");
+    WriteFileBytes(Folder.Path() / "top.txt", "t");
+    WriteFileBytes(Folder.Path() / "read-only.txt", "r");
+    MakeReadOnly(Folder.Path() / "read-only.txt");
+    WriteFileBytes(Folder.Path() / "sub" / "a", "a");
+    WriteFileBytes(Folder.Path() / "sub" / "deeper" / "b", "b");
+    EmptyDirectory(ToText(Folder.Path()), Recursive);
+    EXPECT_TRUE(fs::exists(Folder.Path()));
+    if (Recursive) {
+      EXPECT_EQ(Tree(Folder.Path()), std::set<std::string>{});
+    } else {
+      EXPECT_EQ(Tree(Folder.Path()), (std::set<std::string>{"sub", "sub/a", "sub/deeper", "sub/deeper/b"}));
+    }
+  }
+}
+
+TEST(EmptyDirectory, AHiddenFileKeepsTheFoldersAboveIt) {
+  TTempFolder Folder;
+  const fs::path Deep = Folder.Path() / "one" / "two" / "three";
+  fs::create_directories(Deep);
+  fs::create_directories(Folder.Path() / "other");
+  WriteFileBytes(Deep / ".kept", "h");
+  testing_support::MarkHidden(Deep / ".kept");
+  WriteFileBytes(Deep / "gone", "g");
+  WriteFileBytes(Folder.Path() / "one" / "gone too", "g");
+  WriteFileBytes(Folder.Path() / "other" / "x", "x");
+  EmptyDirectory(ToText(Folder.Path()) + platform::PathDelim, true);
+  EXPECT_EQ(Tree(Folder.Path()), (std::set<std::string>{"one", "one/two", "one/two/three", "one/two/three/.kept"}));
+}
+
+TEST(EmptyDirectory, AFileThatCannotBeDeletedKeepsTheFoldersAboveIt) {
+  TTempFolder Folder;
+  const fs::path Deep = Folder.Path() / "one" / "two";
+  fs::create_directories(Deep);
+  WriteFileBytes(Deep / "in use", "u");
+  MakeReadOnly(Deep / "in use");
+  WriteFileBytes(Deep / "free", "f");
+  WriteFileBytes(Folder.Path() / "top", "t");
+  {
+    testing_support::TUndeletable InUse(Deep / "in use");
+    if (!InUse.Held()) GTEST_SKIP() << "this file system cannot keep root from deleting a file";
+    EmptyDirectory(ToText(Folder.Path()), true);
+  }
+  EXPECT_EQ(Tree(Folder.Path()), (std::set<std::string>{"one", "one/two", "one/two/in use"}));
+}
+
+TEST(EmptyDirectory, AMissingFolderIsNoError) {
+  TTempFolder Folder;
+  EXPECT_NO_THROW(EmptyDirectory(ToText(Folder.Path() / "missing"), true));
+}
+
+TEST(EmptyDirectory, LinksAreRemovedAsLinksAndNothingOutsideChanges) {
+  TTempFolder Outside;
+  WriteFileBytes(Outside.Path() / "precious", "keep");
+  MakeReadOnly(Outside.Path() / "precious");
+  TTempFolder Folder;
+  if (!testing_support::CreateFolderLink(Outside.Path(), Folder.Path() / "link to outside"))
+    GTEST_SKIP() << "this system will not make a folder link for the test";
+  std::error_code Error;
+  fs::create_symlink(Outside.Path() / "precious", Folder.Path() / "file link", Error);
+  EmptyDirectory(ToText(Folder.Path()), true);
+  EXPECT_EQ(Tree(Folder.Path()), std::set<std::string>{});
+  EXPECT_EQ(testing_support::ReadFileBytes(Outside.Path() / "precious"), "keep");
+  EXPECT_EQ(fs::status(Outside.Path() / "precious").permissions() & fs::perms::owner_write, fs::perms::none);
+  fs::permissions(Outside.Path() / "precious", fs::perms::owner_all);
+}
+
+TEST(TempDirectory, CreatedPrivateAndRemovedAtTheUnitsFinish) {
+  FileUtilsStart();
+  EXPECT_EQ(TempDirectory, u"");
+  const Text Created = CreateTempDirectory();
+  ASSERT_FALSE(Created.empty());
+  EXPECT_EQ(TempDirectory, Created);
+  const fs::path Folder = testing_support::ToPath(Created);
+  fs::create_directories(Folder / "sub");
+  WriteFileBytes(Folder / "sub" / "scratch", "s");
+  WriteFileBytes(Folder / "read-only", "r");
+  MakeReadOnly(Folder / "read-only");
+  if (platform::PathDelim == u'/') {
+    EXPECT_EQ(fs::status(Folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+  FileUtilsFinish();
+  EXPECT_FALSE(fs::exists(Folder));
+  EXPECT_EQ(TempDirectory, u"");
+  FileUtilsFinish();  // nothing to do, nothing touched
 }
