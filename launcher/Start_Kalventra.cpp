@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/Services.h"
+#include "process/L_ProcessList.h"
 #include "projectid/DBBIN_ID.h"
 
 namespace Start_Kalventra {
@@ -37,20 +38,64 @@ void WriteLegacySettings() {
   Settings.WriteString(u"Directories", u"DatabaseDir", ProjectDir);
 }
 
-// Offers to close a suite program that is already running; false when the
-// start must not go ahead.
-bool RunningSessionStep() {
-  RunningExe.clear();
-  return true;
+// The suite's executables, in the order they are compared.
+const Text SuiteExecutables[] = {u"SONDRAVE.EXE", u"KALVENTRA.EXE", u"MERANDOLE.EXE"};
+// The pause after each session closed, so the system settles.
+constexpr uint32_t PauseAfterClosingMilliseconds = 500;
+
+// The entry's upper-cased file name when it is one of the suite's
+// executables; empty otherwise.
+Text SuiteExecutableOf(const TProcessEntry& AEntry) {
+  const Text Name = platform::ExtractFileName(AsciiUpperCase(AEntry.Filename));
+  for (const Text& Suite : SuiteExecutables)
+    if (Name == Suite) return Name;
+  return Text();
 }
 
 }  // namespace
+
+bool RunningSessionStep() {
+  RunningExe.clear();
+  if (!FindRunningSession(RunningExe)) return true;
+  const Text Question = u"\"" + RunningExe + u"\" already running. Close this session now?" + u"\r" + u"\r" +
+                        u"Warning: " + u"\r" + u"Closing this session can result in a corrupt project!";
+  const int Answer = platform::Services().MessageDialog(Question, platform::TMsgDlgType::Confirmation,
+                                                        platform::mbYes | platform::mbNo, 0, -1, -1, Text());
+  if (Answer != platform::mrYes) return false;
+  CloseRunningSessions();
+  return true;
+}
 
 Text NormaliseProjectDir(Text AParameter) {
   // A path to an identifier file stands for its folder.
   if (AParameter.find(u"DBID.DB") != Text::npos || AParameter.find(u"DBID.BIN") != Text::npos)
     AParameter = platform::ExtractFilePath(AParameter);
   return platform::IncludeTrailingPathDelimiter(AParameter);
+}
+
+bool FindRunningSession(Text& AExeName) {
+  AExeName.clear();
+  const TRunningProcesses Processes;
+  for (int32_t Index = 0; Index < Processes.Count(); ++Index) {
+    const Text Name = SuiteExecutableOf(*Processes.ProcessList(Index));
+    if (!Name.empty()) {
+      AExeName = AsciiLowerCase(Name);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CloseRunningSessions() {
+  TRunningProcesses Processes;
+  // An ended session rebuilds the list, and the next entry moves into its
+  // place; the walk goes on at the next index all the same, bounded by the
+  // list's count at each step.
+  for (int32_t Index = 0; Index < Processes.Count(); ++Index) {
+    if (SuiteExecutableOf(*Processes.ProcessList(Index)).empty()) continue;
+    if (!Processes.EndProcess(Index)) Processes.KillProcess(Index);
+    platform::Services().Sleep(PauseAfterClosingMilliseconds);
+  }
 }
 
 int32_t ReadProjectVersion(const Text& AFolder) {

@@ -25,6 +25,18 @@ struct TProgramEnd {
 // for its folder, and the result ends with the path delimiter.
 Text NormaliseProjectDir(Text AParameter);
 
+// Whether one of the suite's executables runs; AExeName gets the first one's
+// file name in lower case (empty when none runs).
+bool FindRunningSession(Text& AExeName);
+
+// Walks the process list once and ends each suite program it meets:
+// politely, and by force when it has not ended within five seconds.
+void CloseRunningSessions();
+
+// Step 9 of the main sequence: when a suite program runs, asks whether to
+// close it and closes the sessions on Yes. False when nothing may start.
+bool RunningSessionStep();
+
 // The project's database version, or 0 when the folder holds no identifier.
 int32_t ReadProjectVersion(const Text& AFolder);
 

@@ -30,6 +30,14 @@ struct TProgramStart {
   Text CurrentFolder;
 };
 
+// A process opened through the services; 0 is none.
+using TProcessHandle = uintptr_t;
+
+// What a process is opened for: listing (its name and modules) or ending it.
+enum class TProcessAccess { List, End };
+
+enum class TWaitResult { Ended, TimedOut, Failed };
+
 class TSystemServices {
  public:
   virtual ~TSystemServices() = default;
@@ -57,6 +65,31 @@ class TSystemServices {
   // terminator do not fit in ASize characters, or on failure.
   virtual bool ReadLoginName(char16_t* ABuffer, uint32_t ASize) = 0;
   virtual bool ReadComputerName(char16_t* ABuffer, uint32_t ASize) = 0;
+
+  // Processes, with the contracts of the Windows process-status calls.
+  // Fills AIds with up to ASizeBytes / 4 process ids; ABytesReturned is the
+  // number of bytes filled. False on failure.
+  virtual bool EnumProcesses(uint32_t* AIds, uint32_t ASizeBytes, uint32_t& ABytesReturned) = 0;
+  // 0 when the process cannot be opened. For ending, AExpectedExecutable is
+  // the path the process was listed with: where process ids are recycled
+  // quickly, a process running something else is not opened.
+  virtual TProcessHandle OpenProcess(TProcessAccess AAccess, uint32_t AProcessId,
+                                     const Text& AExpectedExecutable) = 0;
+  virtual void CloseProcess(TProcessHandle AProcess) = 0;
+  // Fills AModules with up to ASizeBytes / sizeof(uintptr_t) module handles
+  // (load addresses); ABytesNeeded is what all of them need.
+  virtual bool EnumProcessModules(TProcessHandle AProcess, uintptr_t* AModules, uint32_t ASizeBytes,
+                                  uint32_t& ABytesNeeded) = 0;
+  // The file of a module (0: the process's executable), zero-terminated in
+  // ASize characters. False on failure.
+  virtual bool ReadModuleFileName(TProcessHandle AProcess, uintptr_t AModule, char16_t* ABuffer,
+                                  uint32_t ASize) = 0;
+  // Asks the process to close: each of its top-level windows is brought to
+  // the top and sent a close request (SIGTERM on Linux). Does not wait.
+  virtual void RequestClose(TProcessHandle AProcess, uint32_t AProcessId) = 0;
+  virtual TWaitResult WaitForProcess(TProcessHandle AProcess, uint32_t AMilliseconds) = 0;
+  // Ends the process at once with that exit code; true when accepted.
+  virtual bool KillProcess(TProcessHandle AProcess, uint32_t AExitCode) = 0;
 };
 
 // The services in force: the system's own unless a TScopedServices is alive.

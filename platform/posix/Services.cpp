@@ -11,6 +11,7 @@
 #include "platform/Services.h"
 #include "platform/posix/Dialogs.h"
 #include "platform/posix/PosixSupport.h"
+#include "platform/posix/Processes.h"
 
 extern char** environ;
 
@@ -100,6 +101,26 @@ class TPosixServices final : public TSystemServices {
     if (::gethostname(Name, sizeof Name - 1) != 0) return false;
     return CopyIfFits(Utf8ToText(Name), ABuffer, ASize);
   }
+
+  bool EnumProcesses(uint32_t* AIds, uint32_t ASizeBytes, uint32_t& ABytesReturned) override {
+    return posix::EnumProcesses(AIds, ASizeBytes, ABytesReturned);
+  }
+  TProcessHandle OpenProcess(TProcessAccess AAccess, uint32_t AProcessId, const Text& AExpected) override {
+    return posix::OpenProcess(AAccess, AProcessId, AExpected);
+  }
+  void CloseProcess(TProcessHandle AProcess) override { posix::CloseProcess(AProcess); }
+  bool EnumProcessModules(TProcessHandle AProcess, uintptr_t* AModules, uint32_t ASizeBytes,
+                          uint32_t& ABytesNeeded) override {
+    return posix::EnumProcessModules(AProcess, AModules, ASizeBytes, ABytesNeeded);
+  }
+  bool ReadModuleFileName(TProcessHandle AProcess, uintptr_t AModule, char16_t* ABuffer, uint32_t ASize) override {
+    return posix::ReadModuleFileName(AProcess, AModule, ABuffer, ASize);
+  }
+  void RequestClose(TProcessHandle AProcess, uint32_t) override { posix::RequestClose(AProcess); }
+  TWaitResult WaitForProcess(TProcessHandle AProcess, uint32_t AMilliseconds) override {
+    return posix::WaitForProcess(AProcess, AMilliseconds);
+  }
+  bool KillProcess(TProcessHandle AProcess, uint32_t) override { return posix::KillProcess(AProcess); }
 
   void Sleep(uint32_t AMilliseconds) override {
     timespec Rest{static_cast<time_t>(AMilliseconds / 1000), static_cast<long>(AMilliseconds % 1000) * 1000000L};

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "platform/Services.h"
+#include "platform/win32/Processes.h"
 #include "platform/win32/WindowsSupport.h"
 
 namespace platform {
@@ -83,6 +84,28 @@ class TWin32Services final : public TSystemServices {
   }
 
   void Sleep(uint32_t AMilliseconds) override { ::Sleep(AMilliseconds); }
+
+  bool EnumProcesses(uint32_t* AIds, uint32_t ASizeBytes, uint32_t& ABytesReturned) override {
+    return win32::EnumProcesses(AIds, ASizeBytes, ABytesReturned);
+  }
+  TProcessHandle OpenProcess(TProcessAccess AAccess, uint32_t AProcessId, const Text&) override {
+    return win32::OpenProcess(AAccess, AProcessId);
+  }
+  void CloseProcess(TProcessHandle AProcess) override { win32::CloseProcess(AProcess); }
+  bool EnumProcessModules(TProcessHandle AProcess, uintptr_t* AModules, uint32_t ASizeBytes,
+                          uint32_t& ABytesNeeded) override {
+    return win32::EnumProcessModules(AProcess, AModules, ASizeBytes, ABytesNeeded);
+  }
+  bool ReadModuleFileName(TProcessHandle AProcess, uintptr_t AModule, char16_t* ABuffer, uint32_t ASize) override {
+    return win32::ReadModuleFileName(AProcess, AModule, ABuffer, ASize);
+  }
+  void RequestClose(TProcessHandle, uint32_t AProcessId) override { win32::RequestClose(AProcessId); }
+  TWaitResult WaitForProcess(TProcessHandle AProcess, uint32_t AMilliseconds) override {
+    return win32::WaitForProcess(AProcess, AMilliseconds);
+  }
+  bool KillProcess(TProcessHandle AProcess, uint32_t AExitCode) override {
+    return win32::KillProcess(AProcess, AExitCode);
+  }
 
   uint32_t ReadWindowsFolder(char16_t* ABuffer, uint32_t ASize) override {
     return ::GetWindowsDirectoryW(reinterpret_cast<wchar_t*>(ABuffer), ASize);

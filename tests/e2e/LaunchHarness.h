@@ -23,6 +23,10 @@ struct TLaunchRequest {
   Text WorkingFolder;
   // Private folder for anything the launcher keeps per user.
   Text UserFolder;
+  // The answer to a question: mrYes or mrNo (platform/Services.h). Without
+  // one, a question is answered No; on Linux the answer is typed at a
+  // terminal, so a question is asked at all only when there is one.
+  std::optional<int> Answer;
 };
 
 TLaunchResult RunLauncher(const TLaunchRequest& ARequest);

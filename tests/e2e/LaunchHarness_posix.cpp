@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <stdlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Services.h"
 #include "tests/e2e/LaunchHarness.h"
 
 extern char** environ;
@@ -41,9 +43,19 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   int Pipe[2];
   if (::pipe2(Pipe, O_CLOEXEC) != 0) return Result;
 
+  // An answer is typed at a terminal: the launcher's input is a pseudo-terminal.
+  int Terminal = -1;
+  std::string TerminalName = "/dev/null";
+  if (ARequest.Answer) {
+    Terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (Terminal < 0 || ::grantpt(Terminal) != 0 || ::unlockpt(Terminal) != 0) return Result;
+    TerminalName = ::ptsname(Terminal);
+    const std::string Typed = *ARequest.Answer == platform::mrYes ? "y\n" : "n\n";
+    if (::write(Terminal, Typed.data(), Typed.size()) != static_cast<ssize_t>(Typed.size())) return Result;
+  }
   posix_spawn_file_actions_t Actions;
   ::posix_spawn_file_actions_init(&Actions);
-  ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, TerminalName.c_str(), O_RDWR, 0);
   ::posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   ::posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDERR_FILENO);
   ::posix_spawn_file_actions_addchdir_np(&Actions, TextToUtf8(ARequest.WorkingFolder).c_str());
@@ -65,6 +77,7 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   ::close(Pipe[1]);
   if (Spawned != 0) {
     ::close(Pipe[0]);
+    if (Terminal >= 0) ::close(Terminal);
     return Result;
   }
 
@@ -80,6 +93,7 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
     Output.append(Buffer, static_cast<size_t>(Got));
   }
   ::close(Pipe[0]);
+  if (Terminal >= 0) ::close(Terminal);
   int Status = 0;
   if (::waitpid(Child, &Status, WNOHANG) == 0) {
     ::kill(Child, SIGKILL);
@@ -87,7 +101,10 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   }
   Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 
-  // A message reads "Title: text" and ends with a line end.
+  // A message reads "Title: text" and ends with a line end; a question is
+  // followed by its prompt.
+  const size_t Prompt = Output.rfind("[Y/n] ");
+  if (Prompt != std::string::npos) Output.erase(Prompt);
   if (!Output.empty() && Output.back() == '\n') Output.pop_back();
   const size_t Colon = Output.find(": ");
   if (Colon != std::string::npos) {

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "platform/Services.h"
 #include "platform/win32/WindowsSupport.h"
 #include "tests/e2e/LaunchHarness.h"
 
@@ -38,9 +39,11 @@ Text WindowText(HWND AWindow) {
   return FromWide(Buffer.data(), static_cast<size_t>(Length));
 }
 
-// Presses the box's only button, or No on a question.
-void AnswerBox(HWND ABox) {
-  const int Button = ::GetDlgItem(ABox, IDNO) != nullptr ? IDNO : IDOK;
+// Presses the box's only button, or the answer asked for (No unless Yes) on
+// a question.
+void AnswerBox(HWND ABox, const std::optional<int>& AAnswer) {
+  const bool Question = ::GetDlgItem(ABox, IDNO) != nullptr;
+  const int Button = !Question ? IDOK : AAnswer == platform::mrYes ? IDYES : IDNO;
   ::PostMessageW(ABox, WM_COMMAND, MAKEWPARAM(Button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(::GetDlgItem(ABox, Button)));
 }
@@ -73,7 +76,7 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
     if (Search.Box == nullptr || !Result.Title.empty()) continue;
     Result.Title = WindowText(Search.Box);
     if (const HWND Static = ::GetDlgItem(Search.Box, MessageTextId)) Result.Message = WindowText(Static);
-    AnswerBox(Search.Box);
+    AnswerBox(Search.Box, ARequest.Answer);
   }
   DWORD ExitCode = 0;
   ::GetExitCodeProcess(Process.Get(), &ExitCode);

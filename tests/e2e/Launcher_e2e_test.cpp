@@ -12,6 +12,9 @@
 
 #include "files/L_FileUtils.h"
 #include "platform/Paths.h"
+#include "platform/Services.h"
+#include "process/L_ProcessList.h"
+#include "tests/support/ChildProcess.h"
 #include "platform/Platform.h"
 #include "tests/e2e/LaunchHarness.h"
 #include "tests/suite/SuiteRecord.h"
@@ -106,6 +109,7 @@ class LauncherE2E : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::map<std::string, std::string> Result;
     if (!fs::exists(File)) return Result;
+    WaitForSuiteProgramToEnd();
     std::string Content = testing_support::ReadFileBytes(File);
     size_t Start = 0;
     while (Start < Content.size()) {
@@ -116,6 +120,28 @@ class LauncherE2E : public ::testing::Test {
       Start = End == std::string::npos ? Content.size() : End + 1;
     }
     return Result;
+  }
+
+  // The suite program records, then ends; until it has ended, a launch
+  // would find it running and ask about it.
+  void WaitForSuiteProgramToEnd() const {
+    for (int Attempt = 0; Attempt < 250; ++Attempt) {
+      const TRunningProcesses Processes;
+      bool Running = false;
+      for (int32_t I = 0; I < Processes.Count(); ++I)
+        Running = Running || Processes.ProcessList(I)->Filename == ToText(SuiteProgram);
+      if (!Running) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // A running suite session: the session helper under a suite name, in a
+  // folder of its own.
+  fs::path SessionProgram(const char* AName) const {
+    const fs::path Folder = Root.Path() / "running";
+    fs::create_directories(Folder);
+    fs::copy_file(BuiltProgram("SessionHelper"), Folder / AName, fs::copy_options::overwrite_existing);
+    return Folder / AName;
   }
 
   // The launcher has ended; a program it started would have recorded by now.
@@ -358,4 +384,59 @@ TEST_F(LauncherE2E, ALegacyFileThatCannotBeWrittenEndsInTheErrorReport) {
     EXPECT_EQ(Result.Message, u"EIniFileException: Unable to write to " + ToText(LegacyIni()));
     EXPECT_TRUE(NothingStarted());
   }
+}
+
+namespace {
+// A box's line breaks, whichever the platform shows: CR, LF or CR LF.
+Text Lines(Text AText) {
+  Text Result;
+  for (size_t I = 0; I < AText.size(); ++I) {
+    if (AText[I] == u'\r' && I + 1 < AText.size() && AText[I + 1] == u'\n') continue;
+    Result += AText[I] == u'\r' ? u'\n' : AText[I];
+  }
+  return Result;
+}
+}  // namespace
+
+TEST_F(LauncherE2E, ARunningSessionAndTheAnswerNoStartsNothing) {
+  const fs::path Old = Project(u"Old", 1020);
+  Settings(SuiteLine(1020));
+  const fs::path Session = SessionProgram("SONDRAVE.EXE");
+  testing_support::TChildProcess Running(Session, "polite");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+  e2e::TLaunchRequest Request;
+  Request.Launcher = ToText(Launcher);
+  Request.Argument = ToText(Old);
+  Request.WorkingFolder = ToText(Root.Path());
+  Request.UserFolder = ToText(Root.Path() / "user");
+  Request.Answer = platform::mrNo;
+  const auto Result = e2e::RunLauncher(Request);
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.Title, u"Confirm");
+  EXPECT_EQ(Lines(Result.Message), u"\"sondrave.exe\" already running. Close this session now?\n\nWarning: \n"
+                                   u"Closing this session can result in a corrupt project!");
+  EXPECT_TRUE(NothingStarted());
+  EXPECT_FALSE(Running.WaitForEnd(0));
+  // The legacy write came before the question.
+  EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), LegacyIniFor(Old));
+}
+
+TEST_F(LauncherE2E, ARunningSessionAndTheAnswerYesIsClosedThenTheProgramStarts) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1030));
+  const fs::path Session = SessionProgram("Kalventra.Exe");
+  testing_support::TChildProcess Running(Session, "polite");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+  e2e::TLaunchRequest Request;
+  Request.Launcher = ToText(Launcher);
+  Request.Argument = ToText(Harbour);
+  Request.WorkingFolder = ToText(Root.Path());
+  Request.UserFolder = ToText(Root.Path() / "user");
+  Request.Answer = platform::mrYes;
+  const auto Result = e2e::RunLauncher(Request);
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.Title, u"Confirm");
+  EXPECT_NE(Result.Message.find(u"\"kalventra.exe\" already running."), Text::npos);
+  EXPECT_TRUE(Running.WaitForEnd(10000));
+  ExpectStartedWith(Harbour);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Services that record what the code under test asked for and answer
 // dialogs with a set result; nothing is shown, started or waited for.
+#include <algorithm>
 #include <vector>
 
 #include "platform/Services.h"
@@ -38,6 +39,70 @@ class TFakeServices final : public platform::TSystemServices {
   bool ReadLoginName(char16_t* ABuffer, uint32_t ASize) override { return Fill(UserName, ABuffer, ASize); }
   bool ReadComputerName(char16_t* ABuffer, uint32_t ASize) override { return Fill(ComputerName, ABuffer, ASize); }
 
+  // A process of the fake system.
+  struct TProcess {
+    uint32_t Id;
+    Text Executable;
+    bool Openable = true;       // false: cannot be opened at all
+    bool NameReadable = true;   // false: listed as "[System]"
+    bool EndsOnClose = true;    // false: ignores close requests
+    bool Killable = true;
+    uint32_t ModuleCount = 0;
+  };
+
+  bool EnumProcesses(uint32_t* AIds, uint32_t ASizeBytes, uint32_t& ABytesReturned) override {
+    const size_t Fit = std::min<size_t>(Processes.size(), ASizeBytes / 4);
+    for (size_t I = 0; I < Fit; ++I) AIds[I] = Processes[I].Id;
+    ABytesReturned = static_cast<uint32_t>(Fit * 4);
+    return EnumerationWorks;
+  }
+  platform::TProcessHandle OpenProcess(platform::TProcessAccess, uint32_t AProcessId, const Text&) override {
+    const TProcess* Process = Find(AProcessId);
+    if (Process == nullptr || !Process->Openable) return 0;
+    ++OpenHandles;
+    return AProcessId;
+  }
+  void CloseProcess(platform::TProcessHandle) override { --OpenHandles; }
+  bool EnumProcessModules(platform::TProcessHandle AProcess, uintptr_t* AModules, uint32_t ASizeBytes,
+                          uint32_t& ABytesNeeded) override {
+    const TProcess* Process = Find(static_cast<uint32_t>(AProcess));
+    if (Process == nullptr) return false;
+    for (uint32_t I = 0; I < Process->ModuleCount && (I + 1) * sizeof(uintptr_t) <= ASizeBytes; ++I)
+      AModules[I] = 0x10000 * (I + 1);
+    ABytesNeeded = static_cast<uint32_t>(Process->ModuleCount * sizeof(uintptr_t));
+    return true;
+  }
+  bool ReadModuleFileName(platform::TProcessHandle AProcess, uintptr_t AModule, char16_t* ABuffer,
+                          uint32_t ASize) override {
+    const TProcess* Process = Find(static_cast<uint32_t>(AProcess));
+    if (Process == nullptr || !Process->NameReadable) return false;
+    return Fill(AModule == 0 ? Process->Executable : Process->Executable + u"#" + IntToText(AModule), ABuffer, ASize);
+  }
+  void RequestClose(platform::TProcessHandle, uint32_t AProcessId) override {
+    CloseRequests.push_back(AProcessId);
+    if (const TProcess* Process = Find(AProcessId); Process != nullptr && Process->EndsOnClose) Remove(AProcessId);
+  }
+  platform::TWaitResult WaitForProcess(platform::TProcessHandle AProcess, uint32_t AMilliseconds) override {
+    Waits.push_back(AMilliseconds);
+    return Find(static_cast<uint32_t>(AProcess)) == nullptr ? platform::TWaitResult::Ended
+                                                             : platform::TWaitResult::TimedOut;
+  }
+  bool KillProcess(platform::TProcessHandle AProcess, uint32_t AExitCode) override {
+    const auto Id = static_cast<uint32_t>(AProcess);
+    Kills.push_back(Id);
+    const TProcess* Process = Find(Id);
+    if (Process == nullptr || !Process->Killable || AExitCode != 0) return false;
+    Remove(Id);
+    return true;
+  }
+
+  std::vector<TProcess> Processes;
+  bool EnumerationWorks = true;
+  int OpenHandles = 0;
+  std::vector<uint32_t> CloseRequests;
+  std::vector<uint32_t> Kills;
+  std::vector<uint32_t> Waits;
+
   int DialogAnswer = platform::mrOk;
   Text WindowsFolder = u"C:\\Windows";
   Text UserName = u"user";
@@ -49,6 +114,15 @@ class TFakeServices final : public platform::TSystemServices {
   std::vector<uint32_t> Sleeps;
 
  private:
+  const TProcess* Find(uint32_t AId) const {
+    for (const TProcess& Process : Processes)
+      if (Process.Id == AId) return &Process;
+    return nullptr;
+  }
+  void Remove(uint32_t AId) {
+    Processes.erase(std::remove_if(Processes.begin(), Processes.end(), [&](const TProcess& P) { return P.Id == AId; }),
+                    Processes.end());
+  }
   static bool Fill(const Text& AValue, char16_t* ABuffer, uint32_t ASize) {
     if (AValue.size() >= ASize) return false;
     AValue.copy(ABuffer, AValue.size());

@@ -1,0 +1,159 @@
+#include "process/L_ProcessList.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Paths.h"
+#include "platform/Platform.h"
+#include "platform/Services.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/TestFiles.h"
+
+namespace fs = std::filesystem;
+using testing_support::TFakeServices;
+
+namespace {
+
+Text Exe(const Text& AName) {
+  return Text(u"C:") + platform::PathDelim + u"Apps" + platform::PathDelim + AName;
+}
+
+class ProcessListFake : public ::testing::Test {
+ protected:
+  TFakeServices Fake;
+  platform::TScopedServices Scope{Fake};
+};
+
+}  // namespace
+
+TEST_F(ProcessListFake, ListsWhatCanBeOpenedAndClosesEveryHandle) {
+  Fake.Processes = {{4, Exe(u"a.exe")}, {8, Exe(u"hidden.exe")}, {12, Exe(u"protected.exe")}, {16, Exe(u"b.exe")}};
+  Fake.Processes[1].Openable = false;
+  Fake.Processes[2].NameReadable = false;
+  TRunningProcesses List;
+  ASSERT_EQ(List.Count(), 3);
+  EXPECT_EQ(List.ProcessList(0)->ProcessID, 4u);
+  EXPECT_EQ(List.ProcessList(0)->Filename, Exe(u"a.exe"));
+  EXPECT_EQ(List.ProcessList(1)->ProcessID, 0u);
+  EXPECT_EQ(List.ProcessList(1)->Filename, u"[System]");
+  EXPECT_EQ(List.ProcessList(2)->Filename, Exe(u"b.exe"));
+  List.Refresh();
+  EXPECT_EQ(List.Count(), 3);
+  EXPECT_EQ(Fake.OpenHandles, 0);
+  // A "[System]" entry cannot be ended or killed.
+  EXPECT_EQ(List.ProcessHandle(1), 0u);
+  EXPECT_FALSE(List.EndProcess(1));
+  EXPECT_FALSE(List.KillProcess(1));
+  EXPECT_EQ(List.GetProcessDescription(1), u"[System]");
+  EXPECT_EQ(List.GetProcessDescription(0), u"a.exe");
+}
+
+TEST_F(ProcessListFake, OutOfRangeIndexesGiveNothing) {
+  Fake.Processes = {{4, Exe(u"a.exe")}};
+  TRunningProcesses List;
+  for (const int32_t Index : {-1, 1, 1000}) {
+    EXPECT_EQ(List.ProcessList(Index), nullptr);
+    EXPECT_EQ(List.ProcessHandle(Index), 0u);
+    EXPECT_EQ(List.GetProcessDescription(Index), u"");
+    EXPECT_FALSE(List.EndProcess(Index));
+    EXPECT_FALSE(List.KillProcess(Index));
+  }
+  EXPECT_EQ(List.ModulesList(0), nullptr);
+  EXPECT_TRUE(Fake.CloseRequests.empty());
+}
+
+TEST_F(ProcessListFake, OnlyThe1025FirstIdsAndModulesAreRead) {
+  for (uint32_t Id = 1; Id <= 1100; ++Id) Fake.Processes.push_back({Id * 4, Exe(u"p.exe")});
+  Fake.Processes[0].ModuleCount = 1100;
+  EXPECT_EQ(TRunningProcesses().Count(), 1025);
+  TRunningModules Modules(4);
+  EXPECT_EQ(Modules.Count(), 1025);
+  EXPECT_EQ(Modules.ModuleList(0)->ProcessID, 0x10000u);
+  EXPECT_EQ(Modules.ModuleList(1025), nullptr);
+  Fake.EnumerationWorks = false;
+  EXPECT_EQ(TRunningProcesses().Count(), 0);
+}
+
+TEST_F(ProcessListFake, EndingRebuildsTheSnapshotKillingDoesToo) {
+  for (uint32_t Id = 1; Id <= 5; ++Id) {
+    Text Name = IntToText(Id);
+    Name += u".exe";
+    Fake.Processes.push_back({Id, Exe(Name)});
+  }
+  Fake.Processes[4].EndsOnClose = false;
+  TRunningProcesses List;
+  ASSERT_TRUE(List.EndProcess(2));
+  EXPECT_EQ(List.Count(), 4);
+  EXPECT_EQ(List.ProcessList(2)->ProcessID, 4u);
+  EXPECT_EQ(List.ProcessList(4), nullptr);
+  EXPECT_EQ(Fake.Waits, std::vector<uint32_t>{5000});
+  // One that ignores the close request: false, the snapshot as it was.
+  EXPECT_FALSE(List.EndProcess(3));
+  EXPECT_EQ(List.Count(), 4);
+  EXPECT_TRUE(List.KillProcess(3));
+  EXPECT_EQ(List.Count(), 3);
+  EXPECT_EQ(Fake.OpenHandles, 0);
+}
+
+// Real processes: the stand-in sessions, started by the test.
+TEST(ProcessListReal, EndsAPoliteSessionAndKillsAStubbornOne) {
+  const fs::path Self = testing_support::ToPath(platform::ExecutablePath());
+  const fs::path Helper = Self.parent_path() / ("SessionHelper" + Self.extension().string());
+  testing_support::TTempFolder Folder;
+  const fs::path Polite = Folder.Path() / ("polite" + Self.extension().string());
+  const fs::path Stubborn = Folder.Path() / ("stubborn" + Self.extension().string());
+  fs::copy_file(Helper, Polite);
+  fs::copy_file(Helper, Stubborn);
+  testing_support::TChildProcess PoliteRun(Polite, "polite");
+  testing_support::TChildProcess StubbornRun(Stubborn, "stubborn");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Polite));
+  ASSERT_TRUE(testing_support::WaitUntilReady(Stubborn));
+
+  TRunningProcesses List;
+  const auto IndexOf = [&](uint32_t AId) {
+    for (int32_t I = 0; I < List.Count(); ++I)
+      if (List.ProcessList(I)->ProcessID == AId) return I;
+    return -1;
+  };
+  const int32_t PoliteIndex = IndexOf(PoliteRun.Id());
+  ASSERT_GE(PoliteIndex, 0);
+  EXPECT_EQ(List.ProcessList(PoliteIndex)->Filename, testing_support::ToText(Polite));
+  // No version resource in the helper: its file name.
+  EXPECT_EQ(List.GetProcessDescription(PoliteIndex), testing_support::ToText(Polite.filename()));
+
+  EXPECT_TRUE(List.EndProcess(PoliteIndex));
+  EXPECT_TRUE(PoliteRun.WaitForEnd(5000));
+  const int32_t StubbornIndex = IndexOf(StubbornRun.Id());
+  ASSERT_GE(StubbornIndex, 0);
+  EXPECT_FALSE(List.EndProcess(StubbornIndex));  // after the five-second wait
+  EXPECT_FALSE(StubbornRun.WaitForEnd(0));
+  EXPECT_TRUE(List.KillProcess(StubbornIndex));
+  EXPECT_TRUE(StubbornRun.WaitForEnd(5000));
+}
+
+TEST(ProcessListReal, TheLaunchersOwnDescriptionComesFromItsVersionResource) {
+  if (platform::PathDelim != u'\\') GTEST_SKIP() << "programs carry no version resources here; the file name serves";
+  const fs::path Self = testing_support::ToPath(platform::ExecutablePath());
+  testing_support::TTempFolder Folder;
+  const fs::path Launcher = Folder.Path() / "Start_Kalventra.exe";
+  fs::copy_file(Self.parent_path() / "Start_Kalventra.exe", Launcher);
+  // A folder without a project: the launcher waits in its message box.
+  std::string Argument = "\"";
+  Argument += Folder.Path().string();
+  Argument += '"';
+  testing_support::TChildProcess Run(Launcher, Argument);
+  ASSERT_TRUE(Run.Started());
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    TRunningProcesses List;
+    for (int32_t I = 0; I < List.Count(); ++I) {
+      if (List.ProcessList(I)->ProcessID == Run.Id()) {
+        EXPECT_EQ(List.GetProcessDescription(I), u"Kalventra launcher");
+        return;
+      }
+    }
+    platform::Services().Sleep(50);
+  }
+  FAIL() << "the launcher was never listed";
+}

@@ -1,0 +1,44 @@
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/WindowsSupport.h"
+#include "tests/support/ChildProcess.h"
+
+namespace testing_support {
+
+struct TChildProcess::TState {
+  PROCESS_INFORMATION Info{};
+  bool Started = false;
+};
+
+TChildProcess::TChildProcess(const std::filesystem::path& AProgram, const std::string& AArgument)
+    : FState(std::make_unique<TState>()) {
+  std::wstring Line = L"\"" + AProgram.wstring() + L"\" " + std::wstring(AArgument.begin(), AArgument.end());
+  std::vector<wchar_t> Buffer(Line.begin(), Line.end());
+  Buffer.push_back(L'\0');
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof(Startup);
+  FState->Started = ::CreateProcessW(nullptr, Buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
+                                     &FState->Info) != FALSE;
+}
+
+TChildProcess::~TChildProcess() {
+  if (!Started()) return;
+  if (::WaitForSingleObject(FState->Info.hProcess, 0) == WAIT_TIMEOUT) {
+    ::TerminateProcess(FState->Info.hProcess, 1);
+    ::WaitForSingleObject(FState->Info.hProcess, 5000);
+  }
+  ::CloseHandle(FState->Info.hThread);
+  ::CloseHandle(FState->Info.hProcess);
+}
+
+bool TChildProcess::Started() const { return FState->Started; }
+
+uint32_t TChildProcess::Id() const { return FState->Info.dwProcessId; }
+
+bool TChildProcess::WaitForEnd(uint32_t AMilliseconds) {
+  return ::WaitForSingleObject(FState->Info.hProcess, AMilliseconds) == WAIT_OBJECT_0;
+}
+
+}  // namespace testing_support
