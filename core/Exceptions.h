@@ -9,12 +9,10 @@
 class Exception : public std::exception {
  public:
   explicit Exception(Text AMessage) : Exception(u"Exception", std::move(AMessage)) {}
+  Exception(Text AKind, Text AMessage);
   const Text& Kind() const { return FKind; }
   const Text& Message() const { return FMessage; }
   const char* what() const noexcept override { return FWhat.c_str(); }
-
- protected:
-  Exception(Text AKind, Text AMessage);
 
  private:
   Text FKind;

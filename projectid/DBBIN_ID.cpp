@@ -1,6 +1,7 @@
 #include "projectid/DBBIN_ID.h"
 
 #include "platform/Paths.h"
+#include "projectid/DBID_NOBDE.h"
 #include "platform/Platform.h"
 
 TIdTable::TIdTable(const Text& AProjectFolder)
@@ -32,5 +33,16 @@ bool TIdTable::Exists() {
   return FExists;
 }
 
-// Projects older than DBID.BIN identify themselves with DBID.DB.
-void TIdTable::TryParadoxFallback() {}
+// Projects older than DBID.BIN identify themselves with DBID.DB in the same
+// folder. Errors reach the handler in Exists.
+void TIdTable::TryParadoxFallback() {
+  const Text TableName = platform::MatchFileNameCase(platform::ChangeFileExt(FFilename, u".db"));
+  FExists = platform::FileExists(TableName);
+  if (!FExists) return;
+  TDBID_NoBDE Table(TableName);
+  FExists = Table.Open();
+  if (FExists) {
+    FIsParadox = true;
+    FVersion = Table.GetDBVersion();
+  }
+}

@@ -1,0 +1,191 @@
+#pragma once
+// Paradox table files, read straight from disk and held in memory: the
+// header, the field descriptors and names, and every record of every data
+// block in file order. Read-only.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Stream.h"
+#include "core/Text.h"
+
+#pragma pack(push, 1)
+// The first 630 bytes of a table file, little-endian.
+struct TPdxFileHeaderRecord {
+  uint16_t RecordSize;
+  uint16_t HeaderSize;
+  uint8_t FileType;
+  uint8_t MaxTableSize;  // block size in KiB
+  int32_t NumRecords;
+  uint16_t NextBlock;
+  uint16_t FileBlocks;
+  uint16_t FirstBlock;
+  uint16_t LastBlock;
+  uint16_t Unknown12x13;
+  uint8_t ModifiedFlags1;
+  uint8_t IndexFieldNumber;
+  int32_t FDummyInt1;
+  int32_t FDummyInt2;
+  uint8_t Unknown1Ex20[3];
+  int16_t NumFields;
+  int16_t PrimaryKeyFields;
+  int32_t Encryption1;
+  uint8_t SortOrder;
+  uint8_t ModifiedFlags2;
+  uint8_t Unknown2Bx2C[2];
+  uint8_t ChangeCount1;
+  uint8_t ChangeCount2;
+  uint8_t Unknown2F;
+  int32_t FDummyInt3;
+  int32_t FldInfoPos;  // replaced by the descriptor position, 88 or 120
+  uint8_t WriteProtected;
+  uint8_t FileVersionID;
+  uint16_t MaxBlocks;
+  uint8_t Unknown3C;
+  uint8_t AuxPasswords;
+  uint8_t Unknown3Ex3F[2];
+  int32_t FDummyInt4;
+  int32_t FDummyInt5;
+  uint8_t Unknown48;
+  int32_t AutoIncVal;
+  uint8_t Unknown4Dx4E[2];
+  uint8_t IndexUpdateRequired;
+  uint8_t Unknown50x54[5];
+  uint8_t RefIntegrity;
+  uint8_t Unknown56x57[2];
+  union {
+    uint8_t FieldInfo35[542];
+    struct {
+      int16_t FileVerID2;
+      int16_t FileVerID3;
+      int32_t Encryption2;
+      int32_t FileUpdateTime;
+      uint16_t HiFieldID;
+      uint16_t HiFieldIDinfo;
+      int16_t SometimesNumFields;
+      uint16_t DosCodePage;
+      uint8_t Unknown6Cx6F[4];
+      int16_t ChangeCount4;
+      uint8_t Unknown72x77[6];
+      uint8_t FieldInfo[510];
+    } V2;
+  };
+};
+#pragma pack(pop)
+static_assert(sizeof(TPdxFileHeaderRecord) == 630);
+
+class TPdxFile;
+
+// One field's type code, size and name.
+class TPdxFieldInfo {
+ public:
+  TPdxFieldInfo(uint8_t ATypeVal, uint8_t AFieldSize) : FTypeVal(ATypeVal), FFieldSize(AFieldSize) {}
+  uint8_t TypeVal() const { return FTypeVal; }
+  uint8_t FieldSize() const { return FFieldSize; }
+  const Text& Name() const { return FName; }
+  void SetName(Text AName) { FName = std::move(AName); }
+  // "Alpha", "Long", ... or "Unknown".
+  Text TypeName() const;
+
+ private:
+  uint8_t FTypeVal;
+  uint8_t FFieldSize;
+  Text FName;
+};
+
+// The value buffer of a record: one field's decoded bytes, zeros after them.
+class TPdxField {
+ public:
+  static constexpr size_t RawSize = 16378;
+
+  void Clear() { FRaw.fill(0); }
+  bool IsEmpty() const;
+  int32_t AsInteger() const;
+  int16_t AsShort() const;
+  double AsNumber() const;
+  // The bytes up to the first zero byte, each widened to one code unit.
+  Text AsString() const;
+  // The millisecond count in the number view as a date-time value.
+  double AsDateTime() const;
+  const std::array<uint8_t, RawSize>& Raw() const { return FRaw; }
+
+ private:
+  friend class TPdxRecord;
+  std::array<uint8_t, RawSize> FRaw{};
+};
+
+// One stored record. Its bytes are kept by the table in about RecordSize
+// bytes; its value buffer is made when a field is first loaded.
+class TPdxRecord {
+ public:
+  static constexpr int32_t DataSize = 16384;
+
+  TPdxRecord(const TPdxFile* AParent, int32_t AIndex) : FParent(AParent), FIndex(AIndex) {}
+  virtual ~TPdxRecord() = default;
+  TPdxRecord(TPdxRecord&&) = default;
+
+  // Byte AIndex of the record; zero past the record's size.
+  uint8_t Data(int32_t AIndex) const;
+  // Loads field AField into the record's one value buffer and returns it;
+  // null when AField is not a field index.
+  TPdxField* Field(int32_t AField);
+
+  // Field AName converted by its type, or ADefault (no such field, a type
+  // not converted, a value that does not convert).
+  Text FieldAsString(const Text& AName, const Text& ADefault);
+  double FieldAsNumber(const Text& AName, double ADefault);
+  int32_t FieldAsInteger(const Text& AName, int32_t ADefault);
+  int16_t FieldAsShort(const Text& AName, int16_t ADefault);
+  double FieldAsDateTime(const Text& AName, double ADefault);
+
+ private:
+  bool LoadField(int32_t AField);
+  // Loads the named field; its type code, or -1 when there is no such field.
+  int LoadNamed(const Text& AName);
+
+  const TPdxFile* FParent;
+  int32_t FIndex;
+  std::unique_ptr<TPdxField> FField;
+};
+
+class TPdxFile {
+ public:
+  // Opens the file (others may read it, not write it) and reads it whole.
+  // Raises the open error, ERangeError for negative counts, EDivByZero for
+  // records of size 0.
+  explicit TPdxFile(const Text& AFilename);
+  virtual ~TPdxFile() = default;
+  TPdxFile(const TPdxFile&) = delete;
+  TPdxFile& operator=(const TPdxFile&) = delete;
+
+  int32_t FieldCount() const { return FHeader.NumFields; }
+  int32_t RecordCount() const { return FHeader.NumRecords; }
+  TPdxFileHeaderRecord Header() const { return FHeader; }
+  // Null out of range.
+  TPdxFieldInfo* FieldInfos(int32_t AIndex) const;
+  // The first field whose name equals AName ignoring case, or -1.
+  int32_t FieldIndex(const Text& AName) const;
+  // The record in reading order, or null.
+  TPdxRecord* RecordInfo(int32_t AIndex);
+
+ private:
+  friend class TPdxRecord;
+  static constexpr int32_t BlockBufferSize = 16384;
+  static constexpr int32_t BlockHeaderSize = 6;
+
+  void ReadFieldInfos();
+  void ReadFieldNames();
+  // Fills the block buffer; returns the bytes it holds from the file (the block header included).
+  int32_t ReadBlock(int32_t ABlock, std::vector<uint8_t>& ABuffer);
+  void ReadRecords();
+
+  TPdxFileHeaderRecord FHeader{};
+  std::unique_ptr<TStream> FStream;
+  std::vector<std::unique_ptr<TPdxFieldInfo>> FFieldInfos;
+  std::vector<int32_t> FFieldOffsets;  // where each field starts in a record
+  std::vector<TPdxRecord> FRecords;
+  std::vector<uint8_t> FRecordBytes;   // every record, StoredSize bytes each
+  int32_t FStoredSize = 0;             // bytes kept per record
+  int32_t FNumRecordsRead = 0;
+};

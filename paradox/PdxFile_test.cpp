@@ -1,0 +1,257 @@
+#include "paradox/PdxFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "core/Conversions.h"
+#include "core/Exceptions.h"
+#include "tests/support/FileLock.h"
+#include "tests/support/ParadoxTables.h"
+#include "tests/support/TestFiles.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+class PdxFileTest : public ::testing::Test {
+ protected:
+  Text Table(const std::string& ABytes) {
+    const fs::path File = Folder.Path() / ("t" + std::to_string(Count++) + ".db");
+    WriteFileBytes(File, ABytes);
+    return ToText(File);
+  }
+
+  TTempFolder Folder;
+  int Count = 0;
+};
+
+std::string Bytes(std::initializer_list<int> AValues) {
+  std::string Result;
+  for (const int V : AValues) Result += static_cast<char>(V);
+  return Result;
+}
+
+}  // namespace
+
+TEST_F(PdxFileTest, DescriptorPositionByVersionAndType) {
+  struct Case {
+    uint8_t Version, Type;
+    int32_t Position;
+  };
+  for (const Case& C : {Case{4, 0, 88}, Case{5, 0, 120}, Case{12, 2, 120}, Case{12, 3, 120}, Case{12, 5, 120},
+                        Case{12, 1, 88}, Case{12, 4, 88}, Case{12, 6, 88}}) {
+    TTableLayout Layout;
+    Layout.FileVersionID = C.Version;
+    Layout.FileType = C.Type;
+    TPdxFile File(Table(BuildParadoxTable({{4, 4, "DBVRS"}, {1, 10, "Note"}}, {EncodeLong(1020)}, Layout)));
+    EXPECT_EQ(File.Header().FldInfoPos, C.Position) << int(C.Version) << "/" << int(C.Type);
+    EXPECT_EQ(File.FieldIndex(u"note"), 1);
+    EXPECT_EQ(File.RecordInfo(0)->FieldAsInteger(u"DBVRS", -7), 1020);
+  }
+}
+
+TEST_F(PdxFileTest, AnEmptyFileOpensAsATableWithoutFields) {
+  TPdxFile File(Table(""));
+  EXPECT_EQ(File.FieldCount(), 0);
+  EXPECT_EQ(File.RecordCount(), 0);
+  EXPECT_EQ(File.FieldIndex(u"DBVRS"), -1);
+  EXPECT_EQ(File.RecordInfo(0), nullptr);
+}
+
+TEST_F(PdxFileTest, NamesFieldsAndTypes) {
+  TTableLayout Layout;
+  Layout.NameGap = 5;  // names separated, and the table name followed, by several zero bytes
+  TPdxFile File(Table(BuildParadoxTable({{4, 4, "DBVRS"}, {1, 8, "Name"}, {6, 8, "name"}}, {}, Layout)));
+  ASSERT_EQ(File.FieldCount(), 3);
+  EXPECT_EQ(File.FieldInfos(0)->Name(), u"DBVRS");
+  EXPECT_EQ(File.FieldInfos(2)->Name(), u"name");
+  EXPECT_EQ(File.FieldIndex(u"dbvrs"), 0);
+  EXPECT_EQ(File.FieldIndex(u"NAME"), 1);  // the lower index of two equal names
+  EXPECT_EQ(File.FieldIndex(u"missing"), -1);
+  EXPECT_EQ(File.FieldInfos(1)->FieldSize(), 8);
+  for (const auto& [Code, Name] : std::vector<std::pair<uint8_t, Text>>{
+           {1, u"Alpha"}, {14, u"FormattedBlob"}, {21, u"Timestamp"}, {0, u"Unknown"}, {7, u"Unknown"},
+           {19, u"Unknown"}, {255, u"Unknown"}})
+    EXPECT_EQ(TPdxFieldInfo(Code, 1).TypeName(), Name);
+}
+
+TEST_F(PdxFileTest, RecordsComeInFileOrderWithTheHeadersCount) {
+  std::vector<std::string> Records;
+  for (int32_t I = 0; I < 500; ++I) Records.push_back(EncodeLong(I));
+  TTableLayout Layout;
+  Layout.BlockKiB = 1;
+  Layout.ReverseBlockChain = true;
+  TPdxFile File(Table(BuildParadoxTable({{4, 4, "N"}}, Records, Layout)));
+  EXPECT_EQ(File.RecordCount(), 500);
+  for (const int32_t I : {0, 254, 255, 499}) EXPECT_EQ(File.RecordInfo(I)->FieldAsInteger(u"N", -1), I);
+  EXPECT_EQ(File.RecordInfo(500), nullptr);
+  EXPECT_EQ(File.RecordInfo(-1), nullptr);
+
+  // A header that promises more than the blocks give, and one that promises less.
+  Layout.NumRecords = 600;
+  TPdxFile More(Table(BuildParadoxTable({{4, 4, "N"}}, Records, Layout)));
+  EXPECT_EQ(More.RecordCount(), 600);
+  EXPECT_EQ(More.RecordInfo(500), nullptr);
+  Layout.NumRecords = 10;
+  TPdxFile Fewer(Table(BuildParadoxTable({{4, 4, "N"}}, Records, Layout)));
+  EXPECT_EQ(Fewer.RecordInfo(9)->FieldAsInteger(u"N", -1), 9);
+  EXPECT_EQ(Fewer.RecordInfo(10), nullptr);
+}
+
+TEST_F(PdxFileTest, LastRecordOffsetsDecideTheCount) {
+  // RecordSize 10; the last-record offset of the one block is patched.
+  std::string Base = BuildParadoxTable({{1, 10, "A"}}, {EncodeAlpha("r", 10)});
+  const size_t BlockStart = Base.size() - 2048;
+  struct Case {
+    int16_t Offset;
+    int32_t Records;
+  };
+  for (const Case& C : {Case{-10, 0}, Case{-1, 0}, Case{0, 1}, Case{20, 3}, Case{25, 3}}) {
+    std::string Bytes = Base;
+    Bytes[BlockStart + 4] = static_cast<char>(C.Offset & 0xFF);
+    Bytes[BlockStart + 5] = static_cast<char>((C.Offset >> 8) & 0xFF);
+    Bytes[6] = 100;  // NumRecords
+    TPdxFile File(Table(Bytes));
+    int32_t Read = 0;
+    while (File.RecordInfo(Read) != nullptr) ++Read;
+    EXPECT_EQ(Read, C.Records) << C.Offset;
+  }
+}
+
+TEST_F(PdxFileTest, ABlockPastTheEndGivesOneRecordOfZeros) {
+  std::string Bytes = BuildParadoxTable({{4, 4, "N"}}, {EncodeLong(5)});
+  Bytes[12] = 3;  // FileBlocks: two more than the file holds
+  Bytes[6] = 10;
+  TPdxFile File(Table(Bytes));
+  ASSERT_NE(File.RecordInfo(2), nullptr);
+  EXPECT_EQ(File.RecordInfo(3), nullptr);
+  EXPECT_EQ(File.RecordInfo(2)->Field(0)->AsInteger(), 0);
+}
+
+TEST_F(PdxFileTest, UnusableCountsAndFilesRaise) {
+  std::string Negative = BuildParadoxTable({{4, 4, "N"}}, {});
+  Negative[33] = '\xFF';
+  Negative[34] = '\xFF';
+  EXPECT_THROW(TPdxFile(Table(Negative)), ERangeError);
+  std::string NegativeRecords = BuildParadoxTable({{4, 4, "N"}}, {});
+  NegativeRecords[9] = '\x80';
+  EXPECT_THROW(TPdxFile(Table(NegativeRecords)), ERangeError);
+  std::string ZeroSize = BuildParadoxTable({{4, 4, "N"}}, {EncodeLong(1)});
+  ZeroSize[0] = 0;
+  try {
+    TPdxFile File(Table(ZeroSize));
+    FAIL();
+  } catch (const Exception& Error) {
+    EXPECT_EQ(Error.Kind(), u"EDivByZero");
+  }
+  EXPECT_THROW(TPdxFile(ToText(Folder.Path() / "missing.db")), EFOpenError);
+  const Text Held = Table(BuildParadoxTable({{4, 4, "N"}}, {}));
+  THeldForWriting Writer(Held);
+  ASSERT_TRUE(Writer.Held());
+  EXPECT_THROW(TPdxFile{Held}, EFOpenError);
+}
+
+TEST_F(PdxFileTest, FieldDecodings) {
+  struct Case {
+    const char* Name;
+    uint8_t Type;
+    std::string Stored;
+    int32_t Integer;
+    double Number;
+  };
+  const std::vector<Case> Cases = {
+      {"Short -5", 3, Bytes({0x7F, 0xFB}), 65531, 0},
+      {"Long 1030", 4, Bytes({0x80, 0x00, 0x04, 0x06}), 1030, 0},
+      {"Number 1.0", 6, Bytes({0xBF, 0xF0, 0, 0, 0, 0, 0, 0}), 0, 1.0},
+      {"Number -1.0", 6, Bytes({0x40, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0, -1.0},
+      {"Currency 12.5", 5, Bytes({0xC0, 0x29, 0, 0, 0, 0, 0, 0}), 0, 12.5},
+      {"Currency as integers", 5, Bytes({0x3F, 0xD6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0, -0.35937499999999994},
+      {"Number of the same bytes", 6, Bytes({0x3F, 0xD6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0, -12.5},
+  };
+  for (const Case& C : Cases) {
+    TPdxFile File(Table(BuildParadoxTable({{C.Type, static_cast<uint8_t>(C.Stored.size()), "F"}}, {C.Stored})));
+    TPdxField* Field = File.RecordInfo(0)->Field(0);
+    ASSERT_NE(Field, nullptr) << C.Name;
+    if (C.Stored.size() == 8) {
+      EXPECT_EQ(Field->AsNumber(), C.Number) << C.Name;
+    } else {
+      EXPECT_EQ(Field->AsInteger(), C.Integer) << C.Name;
+    }
+  }
+}
+
+TEST_F(PdxFileTest, ConversionsByType) {
+  const std::vector<TTableField> Fields = {
+      {1, 8, "Alpha"},  {3, 2, "Short"},   {4, 4, "Long"},  {6, 8, "Number"}, {21, 8, "Stamp"},
+      {2, 4, "Date"},   {9, 1, "Logical"}, {4, 4, "Blank"}, {1, 4, "Empty"},  {6, 8, "Half"}, {6, 8, "MinusHalf"},
+      {4, 4, "Big"}};
+  const double Noon = (693594.0 + 3.5) * 86400000.0;  // 1900-01-02 12:00
+  const std::string Record = EncodeAlpha("$1F", 8) + EncodeShort(-5) + EncodeLong(70000) + EncodeNumber(2.5) +
+                             EncodeNumber(Noon) + EncodeLong(3) + std::string("\x80", 1) + std::string(4, '\0') +
+                             std::string(4, '\0') + EncodeNumber(2.5) + EncodeNumber(-2.5) + EncodeLong(40000);
+  TPdxFile File(Table(BuildParadoxTable(Fields, {Record})));
+  TPdxRecord& R = *File.RecordInfo(0);
+  FormatSettings = TFormatSettings();
+
+  EXPECT_EQ(R.FieldAsString(u"alpha", u"d"), u"$1F");
+  EXPECT_EQ(R.FieldAsInteger(u"Alpha", -1), 31);
+  EXPECT_EQ(R.FieldAsShort(u"Short", 0), -5);
+  EXPECT_EQ(R.FieldAsInteger(u"Short", 0), -5);
+  EXPECT_EQ(R.FieldAsNumber(u"Short", 0), -5.0);
+  EXPECT_EQ(R.FieldAsString(u"Short", u"d"), u"-5");
+  EXPECT_EQ(R.FieldAsShort(u"Long", 0), 4464);
+  EXPECT_EQ(R.FieldAsShort(u"Big", 0), -25536);
+  EXPECT_EQ(R.FieldAsDateTime(u"Long", 0), 70000.0);
+  EXPECT_EQ(R.FieldAsShort(u"Number", 0), 3);
+  EXPECT_EQ(R.FieldAsInteger(u"MinusHalf", 0), -2);
+  EXPECT_EQ(R.FieldAsString(u"Number", u"d"), u"2.5");
+  EXPECT_EQ(R.FieldAsDateTime(u"Stamp", 0), 3.5);
+  EXPECT_EQ(R.FieldAsInteger(u"Stamp", 0), 4);
+  EXPECT_EQ(R.FieldAsString(u"Stamp", u"d"), u"12:00:00 02/01/1900");
+  // Types no conversion handles, names that are not fields.
+  for (const Text& Name : {Text(u"Date"), Text(u"Logical"), Text(u"nothing")}) {
+    EXPECT_EQ(R.FieldAsInteger(Name, -9), -9);
+    EXPECT_EQ(R.FieldAsString(Name, u"d"), u"d");
+    EXPECT_EQ(R.FieldAsNumber(Name, -9.5), -9.5);
+    EXPECT_EQ(R.FieldAsDateTime(Name, -9.5), -9.5);
+    EXPECT_EQ(R.FieldAsShort(Name, 9), 9);
+  }
+  // Blank fields convert from their zeros.
+  EXPECT_EQ(R.FieldAsInteger(u"Blank", -1), 0);
+  EXPECT_EQ(R.FieldAsString(u"Empty", u"d"), u"");
+  EXPECT_EQ(R.FieldAsInteger(u"Empty", -1), -1);
+}
+
+TEST_F(PdxFileTest, BlankTimestampAndTheSharedValueBuffer) {
+  TPdxFile File(Table(BuildParadoxTable({{21, 8, "Stamp"}, {1, 5, "Text"}}, {std::string(8, '\0') + "AB\0CD"})));
+  TPdxRecord& R = *File.RecordInfo(0);
+  EXPECT_EQ(R.FieldAsDateTime(u"Stamp", 0), -693594.0);
+  EXPECT_EQ(R.FieldAsInteger(u"Stamp", 0), -693594);
+  EXPECT_EQ(R.FieldAsString(u"Stamp", u"default"), u"default");  // no such date to show
+  TPdxField* First = R.Field(1);
+  EXPECT_EQ(First->AsString(), u"AB");
+  TPdxField* Second = R.Field(0);
+  EXPECT_EQ(First, Second);
+  EXPECT_TRUE(First->IsEmpty());
+  R.Field(1);
+  EXPECT_EQ(R.Field(-1), nullptr);
+  EXPECT_TRUE(First->IsEmpty());
+}
+
+TEST_F(PdxFileTest, OversizedRecordsAndFieldsStayInBounds) {
+  // Descriptor sizes adding up past 16384 bytes, and records as large.
+  std::vector<TTableField> Fields;
+  for (int I = 0; I < 70; ++I) Fields.push_back({1, 255, "F" + std::to_string(I)});
+  TTableLayout Layout;
+  Layout.BlockKiB = 32;
+  TPdxFile File(Table(BuildParadoxTable(Fields, {std::string(17850, 'x')}, Layout)));
+  TPdxRecord& R = *File.RecordInfo(0);
+  EXPECT_EQ(R.Data(16383), 0);  // past the 16378 data bytes a block buffer holds
+  EXPECT_EQ(R.Data(100000), 0);
+  EXPECT_EQ(R.FieldAsString(u"F0", u""), Text(255, u'x'));
+  EXPECT_EQ(R.FieldAsString(u"F69", u"d"), u"");  // wholly past the record's bytes
+}

@@ -1,0 +1,84 @@
+#include "platform/Locale.h"
+
+#include <langinfo.h>
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// A strftime pattern in the launcher's own pattern letters; false for what
+// it has no letter for.
+bool ConvertPattern(const std::string& APattern, Text& AResult, char16_t& ASeparator) {
+  AResult.clear();
+  for (size_t I = 0; I < APattern.size(); ++I) {
+    if (APattern[I] != '%') {
+      ASeparator = static_cast<char16_t>(APattern[I]);
+      AResult += ASeparator;
+      continue;
+    }
+    if (++I == APattern.size()) return false;
+    switch (APattern[I]) {
+      case 'd': AResult += u"dd"; break;
+      case 'e': AResult += u"d"; break;
+      case 'm': AResult += u"mm"; break;
+      case 'y': AResult += u"yy"; break;
+      case 'Y': AResult += u"yyyy"; break;
+      case 'H': AResult += u"hh"; break;
+      case 'M': AResult += u"nn"; break;
+      case 'S': AResult += u"ss"; break;
+      default: return false;
+    }
+  }
+  return !AResult.empty();
+}
+
+// The user's locale as the environment names it. The process's own stays the
+// C locale, so that number formatting and parsing in core are not affected.
+locale_t UserLocale() {
+  static const locale_t Locale = [] {
+    locale_t Made = ::newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
+    return Made != static_cast<locale_t>(nullptr) ? Made : ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  }();
+  return Locale;
+}
+
+}  // namespace
+
+TFormatSettings UserFormatSettings() {
+  const locale_t Locale = UserLocale();
+  TFormatSettings Settings;
+  const char* Radix = ::nl_langinfo_l(RADIXCHAR, Locale);
+  if (Radix != nullptr && Radix[0] != '\0' && Radix[1] == '\0') Settings.DecimalSeparator = static_cast<char16_t>(Radix[0]);
+  Text Pattern;
+  char16_t Separator = Settings.DateSeparator;
+  if (ConvertPattern(::nl_langinfo_l(D_FMT, Locale), Pattern, Separator)) {
+    Settings.DateSeparator = Separator;
+    // Our patterns name the separator by "/".
+    for (char16_t& C : Pattern)
+      if (C == Separator) C = u'/';
+    Settings.ShortDateFormat = Pattern;
+  }
+  Separator = Settings.TimeSeparator;
+  if (ConvertPattern(::nl_langinfo_l(T_FMT, Locale), Pattern, Separator)) {
+    Settings.TimeSeparator = Separator;
+    for (char16_t& C : Pattern)
+      if (C == Separator) C = u':';
+    Settings.LongTimeFormat = Pattern;
+  }
+  return Settings;
+}
+
+bool SameTextLocale(const Text& A, const Text& B) {
+  const locale_t Locale = UserLocale();
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I)
+    if (::towupper_l(static_cast<wint_t>(A[I]), Locale) != ::towupper_l(static_cast<wint_t>(B[I]), Locale)) return false;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#include "projectid/DBID_NOBDE.h"
+
+#include "paradox/PdxFile.h"
+
+bool TDBID_NoBDE::Open() {
+  TPdxFile Table(FFilename);
+  const bool HasVersion = Table.FieldIndex(u"DBVRS") >= 0;
+  if (HasVersion) {
+    if (TPdxRecord* First = Table.RecordInfo(0)) FVersion = First->FieldAsInteger(u"DBVRS", 0);
+  }
+  return HasVersion;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Paradox table files built byte by byte for tests, and the table format's
+// encodings of field values.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct TTableField {
+  uint8_t Type;
+  uint8_t Size;
+  std::string Name;
+};
+
+struct TTableLayout {
+  uint8_t FileVersionID = 12;  // 5 and above with file type 0: descriptors at 120
+  uint8_t FileType = 0;
+  uint8_t BlockKiB = 2;
+  int32_t NumRecords = -1;     // -1: the number of records given
+  // Zero bytes between field names and after the table name.
+  size_t NameGap = 1;
+  // Blocks listed in this order in the file; empty: file order.
+  bool ReverseBlockChain = false;
+};
+
+// A table with the fields and the records (each the record's stored bytes),
+// as many records to a block as fit.
+std::string BuildParadoxTable(const std::vector<TTableField>& AFields, const std::vector<std::string>& ARecords,
+                              const TTableLayout& ALayout = {});
+
+// Field values as the table format stores them.
+std::string EncodeShort(int16_t AValue);
+std::string EncodeLong(int32_t AValue);
+std::string EncodeNumber(double AValue);
+std::string EncodeAlpha(const std::string& AText, size_t ASize);
+
+}  // namespace testing_support
