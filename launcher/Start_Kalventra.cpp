@@ -3,7 +3,9 @@
 #include "base/S_BASE.h"
 #include "core/Exceptions.h"
 #include "files/L_FileUtils.h"
+#include "core/Conversions.h"
 #include "platform/IniFile.h"
+#include "platform/Locale.h"
 #include "launcher/LauncherSettings.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
@@ -148,6 +150,8 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
 }
 
 int RunProgram() {
+  // Conversions between numbers, dates and text follow the user's locale.
+  FormatSettings = platform::UserFormatSettings();
   // The units start in this order and finish in the reverse one, whichever
   // way the sequence ends. The binary streamer's one value is constant.
   FileUtilsStart();

@@ -20,7 +20,9 @@ namespace {
 class PdxFileTest : public ::testing::Test {
  protected:
   Text Table(const std::string& ABytes) {
-    const fs::path File = Folder.Path() / ("t" + std::to_string(Count++) + ".db");
+    std::string Name = std::to_string(Count++);
+    Name += ".db";
+    const fs::path File = Folder.Path() / Name;
     WriteFileBytes(File, ABytes);
     return ToText(File);
   }
@@ -245,7 +247,11 @@ TEST_F(PdxFileTest, BlankTimestampAndTheSharedValueBuffer) {
 TEST_F(PdxFileTest, OversizedRecordsAndFieldsStayInBounds) {
   // Descriptor sizes adding up past 16384 bytes, and records as large.
   std::vector<TTableField> Fields;
-  for (int I = 0; I < 70; ++I) Fields.push_back({1, 255, "F" + std::to_string(I)});
+  for (int I = 0; I < 70; ++I) {
+    std::string Name = "F";
+    Name += std::to_string(I);
+    Fields.push_back({1, 255, Name});
+  }
   TTableLayout Layout;
   Layout.BlockKiB = 32;
   TPdxFile File(Table(BuildParadoxTable(Fields, {std::string(17850, 'x')}, Layout)));

@@ -19,6 +19,7 @@
 #include "tests/e2e/LaunchHarness.h"
 #include "tests/suite/SuiteRecord.h"
 #include "tests/support/FileLock.h"
+#include "tests/support/ParadoxTables.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -439,4 +440,16 @@ TEST_F(LauncherE2E, ARunningSessionAndTheAnswerYesIsClosedThenTheProgramStarts) 
   EXPECT_NE(Result.Message.find(u"\"kalventra.exe\" already running."), Text::npos);
   EXPECT_TRUE(Running.WaitForEnd(10000));
   ExpectStartedWith(Harbour);
+}
+
+TEST_F(LauncherE2E, AProjectWithOnlyDbidDbIsIdentifiedByItsTable) {
+  const fs::path Old = Root.Path() / "Old";
+  fs::create_directories(Old);
+  WriteFileBytes(Old / "DBID.DB", testing_support::BuildParadoxTable(
+                                      {{1, 10, "DBNAME"}, {4, 4, "DBVRS"}},
+                                      {testing_support::EncodeAlpha("Old", 10) + testing_support::EncodeLong(1021)}));
+  Settings(SuiteLine(1021));
+  EXPECT_EQ(Run(ToText(Old / "DBID.DB")).ExitCode, 0);
+  ExpectStartedWith(Old);
+  EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), LegacyIniFor(Old));
 }

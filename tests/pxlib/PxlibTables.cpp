@@ -1,0 +1,34 @@
+#include "tests/pxlib/PxlibTables.h"
+
+// pxlib's header declares C functions without saying so.
+extern "C" {
+#include <paradox.h>
+}
+
+#include <vector>
+
+namespace testing_support {
+
+bool WritePxlibTable(const std::string& APath, const TPxlibRow* ARows, size_t ACount) {
+  pxdoc_t* Doc = PX_new();
+  if (Doc == nullptr) return false;
+  // pxlib takes the field list and frees it with the document.
+  auto* Fields = static_cast<pxfield_t*>(Doc->malloc(Doc, 3 * sizeof(pxfield_t), "fields"));
+  Fields[0] = {PX_strdup(Doc, "DBVRS"), pxfLong, 4, 0};
+  Fields[1] = {PX_strdup(Doc, "NAME"), pxfAlpha, 20, 0};
+  Fields[2] = {PX_strdup(Doc, "AMOUNT"), pxfNumber, 8, 0};
+  bool Written = PX_create_file(Doc, Fields, 3, APath.c_str(), pxfFileTypNonIndexDB) == 0;
+  std::vector<char> Record(32);
+  for (size_t I = 0; Written && I < ACount; ++I) {
+    PX_put_data_long(Doc, Record.data(), 4, ARows[I].Version);
+    std::string Name = ARows[I].Name;
+    PX_put_data_alpha(Doc, Record.data() + 4, 20, Name.data());
+    PX_put_data_double(Doc, Record.data() + 24, 8, ARows[I].Number);
+    Written = PX_put_record(Doc, Record.data()) >= 0;
+  }
+  PX_close(Doc);
+  PX_delete(Doc);
+  return Written;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,18 @@
+#pragma once
+// Paradox tables written by pxlib, so that the reader meets files it did not
+// write itself. Native builds only.
+#include <string>
+
+namespace testing_support {
+
+struct TPxlibRow {
+  int Version;
+  std::string Name;
+  double Number;
+};
+
+// Writes a table with the fields DBVRS (Long), NAME (Alpha 20) and AMOUNT
+// (Number), one record a row. False when pxlib refuses.
+bool WritePxlibTable(const std::string& APath, const TPxlibRow* ARows, size_t ACount);
+
+}  // namespace testing_support
