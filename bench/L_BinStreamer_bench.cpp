@@ -1,10 +1,13 @@
 // The binary streamer against cereal's binary archive, the serializer a C++
 // user would pick instead, and against a plain memcpy of the same bytes.
-// Each row moves 10 million values; divide the time by 10^7 for ns a value.
+// The fixed-size rows move 10 million values (divide by 10^7 for ns a value),
+// the text rows one million texts of 16 characters (divide by 10^6).
 #include <benchmark/benchmark.h>
 
 #include <cereal/archives/binary.hpp>
+#include <cereal/types/string.hpp>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -115,7 +118,121 @@ void MemcpyFloor(benchmark::State& AState) {
   AState.SetItemsProcessed(AState.iterations() * ValueCount);
 }
 
+constexpr int64_t TextCount = 1'000'000;
+const Text SampleText = u"Harbour project!";  // 16 characters
+constexpr int64_t BlobBytes = 50'000'000;
+
+void TextsWrite(benchmark::State& AState, bool AAnsi) {
+  TMemoryStream Stream;
+  TBinaryStreamer Streamer(&Stream);
+  Streamer.SetANSI(AAnsi);
+  for (auto _ : AState) {
+    Stream.SetPosition(0);
+    for (int64_t I = 0; I < TextCount; ++I) Streamer.SetStreamString(SampleText);
+    benchmark::DoNotOptimize(Stream.Memory());
+  }
+  AState.SetItemsProcessed(AState.iterations() * TextCount);
+}
+
+void TextsRead(benchmark::State& AState, bool AAnsi) {
+  TMemoryStream Stream;
+  TBinaryStreamer Streamer(&Stream);
+  Streamer.SetANSI(AAnsi);
+  for (int64_t I = 0; I < TextCount; ++I) Streamer.SetStreamString(SampleText);
+  for (auto _ : AState) {
+    Stream.SetPosition(0);
+    size_t Total = 0;
+    for (int64_t I = 0; I < TextCount; ++I) Total += Streamer.StreamString().size();
+    benchmark::DoNotOptimize(Total);
+  }
+  if (Streamer.HasError()) AState.SkipWithError("streamer error");
+  AState.SetItemsProcessed(AState.iterations() * TextCount);
+}
+
+void CerealTextsWrite(benchmark::State& AState) {
+  std::ostringstream Out;
+  for (auto _ : AState) {
+    Out.seekp(0);
+    cereal::BinaryOutputArchive Archive(Out);
+    for (int64_t I = 0; I < TextCount; ++I) Archive(SampleText);
+    benchmark::ClobberMemory();
+  }
+  AState.SetItemsProcessed(AState.iterations() * TextCount);
+}
+
+void CerealTextsRead(benchmark::State& AState) {
+  std::ostringstream Out;
+  {
+    cereal::BinaryOutputArchive Archive(Out);
+    for (int64_t I = 0; I < TextCount; ++I) Archive(SampleText);
+  }
+  std::istringstream In(Out.str());
+  for (auto _ : AState) {
+    In.seekg(0);
+    cereal::BinaryInputArchive Archive(In);
+    size_t Total = 0;
+    for (int64_t I = 0; I < TextCount; ++I) {
+      Text Value;
+      Archive(Value);
+      Total += Value.size();
+    }
+    benchmark::DoNotOptimize(Total);
+  }
+  AState.SetItemsProcessed(AState.iterations() * TextCount);
+}
+
+void BlobWriteAndRead(benchmark::State& AState) {
+  TMemoryStream Source;
+  Source.SetSize(BlobBytes);
+  TMemoryStream Stream;
+  TBinaryStreamer Streamer(&Stream);
+  for (auto _ : AState) {
+    Stream.SetPosition(0);
+    Streamer.WriteBlob(Source);
+    Stream.SetPosition(0);
+    const auto Blob = Streamer.ReadBlob();
+    benchmark::DoNotOptimize(Blob->Memory());
+  }
+  AState.SetBytesProcessed(AState.iterations() * BlobBytes);
+}
+
+// The floor: the blob's bytes copied twice, as a write and a read do.
+void BlobMemcpyFloor(benchmark::State& AState) {
+  std::vector<uint8_t> Source(BlobBytes), Middle(BlobBytes), Target(BlobBytes);
+  for (auto _ : AState) {
+    std::memcpy(Middle.data(), Source.data(), BlobBytes);
+    std::memcpy(Target.data(), Middle.data(), BlobBytes);
+    benchmark::DoNotOptimize(Target.data());
+    benchmark::ClobberMemory();
+  }
+  AState.SetBytesProcessed(AState.iterations() * BlobBytes);
+}
+
+// ReadBlob must hand out a new stream: the floor of that is a copy into a
+// freshly allocated buffer, page faults included.
+void BlobAllocatingFloor(benchmark::State& AState) {
+  std::vector<uint8_t> Source(BlobBytes), Middle(BlobBytes);
+  for (auto _ : AState) {
+    std::memcpy(Middle.data(), Source.data(), BlobBytes);
+    std::unique_ptr<uint8_t[]> Target(new uint8_t[BlobBytes]);
+    std::memcpy(Target.get(), Middle.data(), BlobBytes);
+    benchmark::DoNotOptimize(Target.get());
+    benchmark::ClobberMemory();
+  }
+  AState.SetBytesProcessed(AState.iterations() * BlobBytes);
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(TextsWrite, utf16, false)->Name("Text16/write/streamer-utf16")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextsWrite, ansi, true)->Name("Text16/write/streamer-ansi")->Unit(benchmark::kMillisecond);
+BENCHMARK(CerealTextsWrite)->Name("Text16/write/cereal")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextsRead, utf16, false)->Name("Text16/read/streamer-utf16")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextsRead, ansi, true)->Name("Text16/read/streamer-ansi")->Unit(benchmark::kMillisecond);
+BENCHMARK(CerealTextsRead)->Name("Text16/read/cereal")->Unit(benchmark::kMillisecond);
+BENCHMARK(BlobWriteAndRead)->Name("Blob50MB/write+read/streamer")->Unit(benchmark::kMillisecond);
+BENCHMARK(BlobMemcpyFloor)->Name("Blob50MB/memcpy-twice")->Unit(benchmark::kMillisecond);
+BENCHMARK(BlobAllocatingFloor)->Name("Blob50MB/memcpy-then-new-buffer")->Unit(benchmark::kMillisecond);
 
 BENCHMARK(StreamerWrite<int32_t>)->Name("Integer/write/streamer")->Unit(benchmark::kMillisecond);
 BENCHMARK(CerealWrite<int32_t>)->Name("Integer/write/cereal")->Unit(benchmark::kMillisecond);

@@ -3,7 +3,7 @@
 // defined here, so a caller that knows it holds a memory stream gets them
 // inlined (the binary streamer's hot path does).
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "core/Stream.h"
 
@@ -13,22 +13,21 @@ class TMemoryStream final : public TStream {
     if (ACount <= 0 || FPosition >= FSize) return 0;
     const int64_t Available = FSize - FPosition;
     // The whole count first: with a constant count this is a single move.
-    const int32_t Count = ACount <= Available ? ACount : static_cast<int32_t>(Available);
-    if (Count == ACount) [[likely]] {
-      std::memcpy(ABuffer, FData.data() + FPosition, static_cast<size_t>(ACount));
+    if (ACount <= Available) [[likely]] {
+      std::memcpy(ABuffer, FData.get() + FPosition, static_cast<size_t>(ACount));
       FPosition += ACount;
       return ACount;
     }
-    std::memcpy(ABuffer, FData.data() + FPosition, static_cast<size_t>(Count));
+    const auto Count = static_cast<int32_t>(Available);
+    std::memcpy(ABuffer, FData.get() + FPosition, static_cast<size_t>(Count));
     FPosition += Count;
     return Count;
   }
 
   int32_t Write(const void* ABuffer, int32_t ACount) override {
     if (ACount <= 0 || FPosition < 0) return 0;
-    const int64_t End = FPosition + ACount;
-    if (End > static_cast<int64_t>(FData.size())) Grow(End);
-    std::memcpy(FData.data() + FPosition, ABuffer, static_cast<size_t>(ACount));
+    const int64_t End = Reserve(ACount);
+    std::memcpy(FData.get() + FPosition, ABuffer, static_cast<size_t>(ACount));
     FPosition = End;
     if (End > FSize) FSize = End;
     return ACount;
@@ -38,6 +37,8 @@ class TMemoryStream final : public TStream {
   int64_t Size() override { return FSize; }
   // The same as TStream::Position, without the virtual Seek.
   int64_t Position() const { return FPosition; }
+  // Reads straight into the stream's own memory: one copy.
+  int64_t CopyFrom(TStream& ASource, int64_t ACount) override;
 
   // Sets the size; new bytes read as zero. The position is kept within it.
   void SetSize(int64_t ASize);
@@ -45,12 +46,21 @@ class TMemoryStream final : public TStream {
   // Replaces the content with the whole of AStream, from its first byte.
   void LoadFromStream(TStream& AStream);
 
-  const uint8_t* Memory() const { return FData.data(); }
+  const uint8_t* Memory() const { return FData.get(); }
 
  private:
+  // Makes room for ACount bytes at the position, zero-filling any gap
+  // between the end and the position; returns where they end.
+  int64_t Reserve(int64_t ACount) {
+    const int64_t End = FPosition + ACount;
+    if (End > FCapacity) [[unlikely]] Grow(End);
+    if (FPosition > FSize) [[unlikely]] std::memset(FData.get() + FSize, 0, static_cast<size_t>(FPosition - FSize));
+    return End;
+  }
   void Grow(int64_t AMinimum);
 
-  std::vector<uint8_t> FData;  // capacity; bytes past FSize are zero
+  std::unique_ptr<uint8_t[]> FData;
+  int64_t FCapacity = 0;
   int64_t FSize = 0;
   int64_t FPosition = 0;
 };

@@ -24,5 +24,5 @@ class TStream {
 
   // Copies ACount bytes from the source's current position; a count of 0
   // copies the whole source from its first byte. Returns the bytes copied.
-  int64_t CopyFrom(TStream& ASource, int64_t ACount);
+  virtual int64_t CopyFrom(TStream& ASource, int64_t ACount);
 };

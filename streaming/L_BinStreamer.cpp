@@ -79,18 +79,31 @@ void TBinaryStreamer::WriteCounted(const void* ABuffer, int32_t ACount) {
 void TBinaryStreamer::SetStreamString(const Text& AValue) {
   const auto Length = static_cast<int32_t>(AValue.size());
   if (FANSIStrings) {
-    std::string Bytes;
-    NarrowString(AValue, Bytes);
     SetStreamInteger(Length);
-    if (Length > 0) WriteCounted(Bytes.data(), Length);
+    if (Length == 0) return;
+    // Short texts, the usual ones, are narrowed without a heap allocation.
+    uint8_t Small[256];
+    std::string Large;
+    uint8_t* Bytes = Small;
+    if (AValue.size() > sizeof Small) {
+      Large.resize(AValue.size());
+      Bytes = reinterpret_cast<uint8_t*>(Large.data());
+    }
+    for (size_t I = 0; I < AValue.size(); ++I)
+      Bytes[I] = AValue[I] <= 0xFF ? static_cast<uint8_t>(AValue[I]) : uint8_t{'?'};
+    WriteCounted(Bytes, Length);
     return;
   }
   SetStreamInteger(Length);
   if (Length == 0) return;
   SetStreamInteger(2);
-  Text Units = AValue;
-  for (char16_t& Unit : Units) ToLittleEndian(Unit);
-  WriteCounted(Units.data(), Length * 2);
+  if constexpr (std::endian::native == std::endian::little) {
+    WriteCounted(AValue.data(), Length * 2);
+  } else {
+    Text Units = AValue;
+    for (char16_t& Unit : Units) ToLittleEndian(Unit);
+    WriteCounted(Units.data(), Length * 2);
+  }
 }
 
 Text TBinaryStreamer::StreamString() {
@@ -109,6 +122,14 @@ Text TBinaryStreamer::StreamString() {
     RecordShortRead(int64_t{Length} * 2, 0);
     return Text();
   }
+  // From a memory stream that holds the whole text, in one copy.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (const uint8_t* Bytes = MemoryAhead(int64_t{Length} * 2)) {
+      Text Result(reinterpret_cast<const char16_t*>(Bytes), static_cast<size_t>(Length));
+      FMemory->Seek(int64_t{Length} * 2, TSeekOrigin::Current);
+      return Result;
+    }
+  }
   // A short read keeps the announced length; the part not read is zero.
   Text Result(static_cast<size_t>(Length), u'\0');
   ReadBytes(Length * 2, Result.data());
@@ -126,6 +147,11 @@ Text TBinaryStreamer::ReadANSIString() {
   if (Length < 0) {
     RecordShortRead(Length, 0);
     return Text();
+  }
+  if (const uint8_t* Bytes = MemoryAhead(Length)) {
+    Text Result = platform::AnsiToText(std::string_view(reinterpret_cast<const char*>(Bytes), static_cast<size_t>(Length)));
+    FMemory->Seek(Length, TSeekOrigin::Current);
+    return Result;
   }
   std::string Bytes(static_cast<size_t>(Length), '\0');
   ReadBytes(Length, Bytes.data());

@@ -133,7 +133,14 @@ class TBinaryStreamer {
   void WriteCounted(const void* ABuffer, int32_t ACount);
 
   void WriteBytes(int32_t ACount, const void* ABuffer) {
-    // The position tells what reached the stream, whatever Write returns.
+    // A memory stream's position moves by exactly what its Write returns.
+    if (FMemory != nullptr) [[likely]] {
+      const int32_t Written = FMemory->Write(ABuffer, ACount);
+      if (Written != ACount) [[unlikely]]
+        RecordShortWrite(ACount, Written);
+      return;
+    }
+    // Elsewhere the position tells what reached the stream, whatever Write returns.
     const int64_t Before = StreamPosition();
     StreamWrite(ABuffer, ACount);
     const int64_t Advance = StreamPosition() - Before;
@@ -158,6 +165,12 @@ class TBinaryStreamer {
     if (FMemory != nullptr) return FMemory->Write(ABuffer, ACount);
     return FStream != nullptr ? FStream->Write(ABuffer, ACount) : 0;
   }
+  // The next ACount bytes of a memory stream in place, when it holds them all.
+  const uint8_t* MemoryAhead(int64_t ACount) {
+    if (FMemory == nullptr || FMemory->Position() < 0 || FMemory->Size() - FMemory->Position() < ACount) return nullptr;
+    return FMemory->Memory() + FMemory->Position();
+  }
+
   int64_t StreamPosition() {
     if (FMemory != nullptr) return FMemory->Position();
     return FStream != nullptr ? FStream->Position() : 0;

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,6 +40,9 @@ Text ExecutablePath() {
 }
 
 Text AnsiToText(std::string_view ABytes) {
+  // ASCII reads the same in both; most texts are ASCII.
+  if (std::all_of(ABytes.begin(), ABytes.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
+    return Text(ABytes.begin(), ABytes.end());
   return IsValidUtf8(ABytes) ? Utf8ToText(ABytes) : Windows1252ToText(ABytes);
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "core/TextDecoding.h"
@@ -23,7 +24,9 @@ Text ExecutablePath() {
 }
 
 Text AnsiToText(std::string_view ABytes) {
-  if (ABytes.empty()) return Text();
+  // ASCII reads the same in every ANSI code page; most texts are ASCII.
+  if (std::all_of(ABytes.begin(), ABytes.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
+    return Text(ABytes.begin(), ABytes.end());
   const int Size = static_cast<int>(ABytes.size());
   const int Length = ::MultiByteToWideChar(CP_ACP, 0, ABytes.data(), Size, nullptr, 0);
   std::vector<wchar_t> Buffer(static_cast<size_t>(Length));
