@@ -45,6 +45,14 @@ TEST(LaunchSequence, TheProgramGetsTheQuotedPathAndFolder) {
   EXPECT_EQ(Start.CurrentFolder, P(u"\\Suite"));
 }
 
+TEST(LaunchSequence, AProjectAtADriveRootIsPassedAsTheDriveAlone) {
+  TFakeServices Fake;
+  platform::TScopedServices Scope(Fake);
+  Start_Kalventra::LaunchExecutable(P(u"C:\\KALVENTRA.EXE"), P(u"E:\\"));
+  ASSERT_EQ(Fake.Started.size(), 1u);
+  EXPECT_EQ(Fake.Started[0].CommandLine, P(u"\"C:\\KALVENTRA.EXE\" /OPEN=\"E:\""));
+}
+
 TEST(LaunchSequence, APathWithoutFolderGivesAnEmptyCurrentFolder) {
   TFakeServices Fake;
   platform::TScopedServices Scope(Fake);
