@@ -6,17 +6,14 @@
 
 #include "platform/Paths.h"
 #include "tests/support/FakeServices.h"
+#include "tests/support/PathForms.h"
 #include "tests/support/TestFiles.h"
 
 using testing_support::TFakeServices;
 
 namespace {
 // Writes a path with '\' and lets the platform's delimiter stand in for it.
-Text P(Text APath) {
-  for (char16_t& C : APath)
-    if (C == u'\\') C = platform::PathDelim;
-  return APath;
-}
+Text P(Text APath) { return testing_support::PlatformPath(std::move(APath), u'\\'); }
 }  // namespace
 
 TEST(LaunchSequence, ProjectFolderFromParameterOne) {

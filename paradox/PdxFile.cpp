@@ -188,34 +188,29 @@ double TPdxRecord::FieldAsNumber(const Text& AName, double ADefault) {
   return ADefault;
 }
 
-int32_t TPdxRecord::FieldAsInteger(const Text& AName, int32_t ADefault) {
+bool TPdxRecord::TryFieldAsInteger(const Text& AName, int32_t& AValue) {
   try {
     switch (LoadNamed(AName)) {
       case ftAlpha:
-      case ftMemoBlob: return ParseInteger(FField->AsString());
-      case ftShort: return FField->AsShort();
-      case ftLong: return FField->AsInteger();
-      case ftNumber: return RoundHalfUp(FField->AsNumber());
-      case ftTimestamp: return RoundHalfUp(FField->AsDateTime());
+      case ftMemoBlob: AValue = ParseInteger(FField->AsString()); return true;
+      case ftShort: AValue = FField->AsShort(); return true;
+      case ftLong: AValue = FField->AsInteger(); return true;
+      case ftNumber: AValue = RoundHalfUp(FField->AsNumber()); return true;
+      case ftTimestamp: AValue = RoundHalfUp(FField->AsDateTime()); return true;
     }
   } catch (const Exception&) {
   }
-  return ADefault;
+  return false;
+}
+
+int32_t TPdxRecord::FieldAsInteger(const Text& AName, int32_t ADefault) {
+  int32_t Value;
+  return TryFieldAsInteger(AName, Value) ? Value : ADefault;
 }
 
 int16_t TPdxRecord::FieldAsShort(const Text& AName, int16_t ADefault) {
-  try {
-    switch (LoadNamed(AName)) {
-      case ftAlpha:
-      case ftMemoBlob: return CutTo16Bits(ParseInteger(FField->AsString()));
-      case ftShort: return FField->AsShort();
-      case ftLong: return CutTo16Bits(FField->AsInteger());
-      case ftNumber: return CutTo16Bits(RoundHalfUp(FField->AsNumber()));
-      case ftTimestamp: return CutTo16Bits(RoundHalfUp(FField->AsDateTime()));
-    }
-  } catch (const Exception&) {
-  }
-  return ADefault;
+  int32_t Value;
+  return TryFieldAsInteger(AName, Value) ? CutTo16Bits(Value) : ADefault;
 }
 
 double TPdxRecord::FieldAsDateTime(const Text& AName, double ADefault) {

@@ -141,6 +141,8 @@ class TPdxRecord {
 
  private:
   bool LoadField(int32_t AField);
+  // The integer of FieldAsInteger; false where that gives its default.
+  bool TryFieldAsInteger(const Text& AName, int32_t& AValue);
   // Loads the named field; its type code, or -1 when there is no such field.
   int LoadNamed(const Text& AName);
 

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/PathForms.h"
+
 namespace {
 // Writes a path with '/' and lets the platform's delimiter stand in for it.
-Text P(Text APath) {
-  for (char16_t& C : APath)
-    if (C == u'/') C = platform::PathDelim;
-  return APath;
-}
+Text P(Text APath) { return testing_support::PlatformPath(std::move(APath), u'/'); }
 }  // namespace
 
 TEST(Paths, FolderAndNameParts) {

@@ -92,12 +92,14 @@ class LauncherE2E : public ::testing::Test {
     return std::to_string(AVersion) + "=" + TextToUtf8(ToText(SuiteProgram)) + "\r\n";
   }
 
-  e2e::TLaunchResult Run(std::optional<Text> AArgument, const fs::path& AWorkingFolder = {}) {
+  e2e::TLaunchResult Run(std::optional<Text> AArgument, const fs::path& AWorkingFolder = {},
+                         std::optional<int> AAnswer = {}) {
     e2e::TLaunchRequest Request;
     Request.Launcher = ToText(Launcher);
     Request.Argument = std::move(AArgument);
     Request.WorkingFolder = ToText(AWorkingFolder.empty() ? Root.Path() : AWorkingFolder);
     Request.UserFolder = ToText(Root.Path() / "user");
+    Request.Answer = AAnswer;
     return e2e::RunLauncher(Request);
   }
 
@@ -405,13 +407,7 @@ TEST_F(LauncherE2E, ARunningSessionAndTheAnswerNoStartsNothing) {
   const fs::path Session = SessionProgram("SONDRAVE.EXE");
   testing_support::TChildProcess Running(Session, "polite");
   ASSERT_TRUE(testing_support::WaitUntilReady(Session));
-  e2e::TLaunchRequest Request;
-  Request.Launcher = ToText(Launcher);
-  Request.Argument = ToText(Old);
-  Request.WorkingFolder = ToText(Root.Path());
-  Request.UserFolder = ToText(Root.Path() / "user");
-  Request.Answer = platform::mrNo;
-  const auto Result = e2e::RunLauncher(Request);
+  const auto Result = Run(ToText(Old), {}, platform::mrNo);
   EXPECT_EQ(Result.ExitCode, 0);
   EXPECT_EQ(Result.Title, u"Confirm");
   EXPECT_EQ(Lines(Result.Message), u"\"sondrave.exe\" already running. Close this session now?\n\nWarning: \n"
@@ -428,13 +424,7 @@ TEST_F(LauncherE2E, ARunningSessionAndTheAnswerYesIsClosedThenTheProgramStarts) 
   const fs::path Session = SessionProgram("Kalventra.Exe");
   testing_support::TChildProcess Running(Session, "polite");
   ASSERT_TRUE(testing_support::WaitUntilReady(Session));
-  e2e::TLaunchRequest Request;
-  Request.Launcher = ToText(Launcher);
-  Request.Argument = ToText(Harbour);
-  Request.WorkingFolder = ToText(Root.Path());
-  Request.UserFolder = ToText(Root.Path() / "user");
-  Request.Answer = platform::mrYes;
-  const auto Result = e2e::RunLauncher(Request);
+  const auto Result = Run(ToText(Harbour), {}, platform::mrYes);
   EXPECT_EQ(Result.ExitCode, 0);
   EXPECT_EQ(Result.Title, u"Confirm");
   EXPECT_NE(Result.Message.find(u"\"kalventra.exe\" already running."), Text::npos);
