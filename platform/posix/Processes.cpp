@@ -110,21 +110,26 @@ bool EnumProcesses(uint32_t* AIds, uint32_t ASizeBytes, uint32_t& ABytesReturned
 
 TProcessHandle OpenProcess(TProcessAccess AAccess, uint32_t AProcessId, const Text& AExpectedExecutable) {
   const auto Pid = static_cast<pid_t>(AProcessId);
+  if (Pid <= 0) return 0;
+  // Listing needs nothing held: a process gone meanwhile fails its name read.
+  if (AAccess == TProcessAccess::List) {
+    auto Process = std::make_unique<TProcess>();
+    Process->Pid = Pid;
+    return reinterpret_cast<TProcessHandle>(Process.release());
+  }
   struct stat Info;
-  if (Pid <= 0 || ::stat(ProcPath(Pid, "").c_str(), &Info) != 0) return 0;
+  if (::stat(ProcPath(Pid, "").c_str(), &Info) != 0) return 0;
   auto Process = std::make_unique<TProcess>();
   Process->Pid = Pid;
-  if (AAccess == TProcessAccess::End) {
-    // The pidfd holds on to this very process; the executable tells that the
-    // id still names the process that was listed.
-    Process->PidFd = PidFdOpen(Pid);
-    if (Process->PidFd < 0 && errno != ENOSYS) return 0;
-    std::string Executable;
-    if (!AExpectedExecutable.empty() &&
-        (!ReadExecutable(Pid, Executable) || Executable != NativePath(AExpectedExecutable))) {
-      if (Process->PidFd >= 0) ::close(Process->PidFd);
-      return 0;
-    }
+  // The pidfd holds on to this very process; the executable tells that the
+  // id still names the process that was listed.
+  Process->PidFd = PidFdOpen(Pid);
+  if (Process->PidFd < 0 && errno != ENOSYS) return 0;
+  std::string Executable;
+  if (!AExpectedExecutable.empty() &&
+      (!ReadExecutable(Pid, Executable) || Executable != NativePath(AExpectedExecutable))) {
+    if (Process->PidFd >= 0) ::close(Process->PidFd);
+    return 0;
   }
   return reinterpret_cast<TProcessHandle>(Process.release());
 }
