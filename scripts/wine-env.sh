@@ -6,10 +6,16 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 kal_wine_start() {
   if [ -z "${DISPLAY:-}" ]; then
-    local display=:$((90 + RANDOM % 9))
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # The first display number no X server holds.
+    local number=90
+    while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     KAL_XVFB_PID=$!
-    export DISPLAY=$display
+    export DISPLAY=":$number"
+    for _ in $(seq 100); do
+      [ -e "/tmp/.X11-unix/X$number" ] && break
+      sleep 0.1
+    done
   fi
   mkdir -p "$WINEPREFIX"
   # A persistent server first; it refuses to start when one already runs.
