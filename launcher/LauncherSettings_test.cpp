@@ -70,6 +70,18 @@ TEST(LauncherSettings, LookupFollowsTheLineRules) {
   }
 }
 
+TEST(LauncherSettings, AHugeFileIsReadWhole) {
+  TTempFolder Folder;
+  std::string Content;
+  for (int I = 0; I < 400000; ++I) Content += "garbage line number " + std::to_string(I) + "=\x01\xFF\r\n";
+  Content += "1030=C:\\at the end.exe";
+  WriteFileBytes(Folder.Path() / "Start.ini", Content);
+  const TStringList Lines = LoadSettingsLines(Folder / u"Start.ini");
+  EXPECT_EQ(Lines.Count(), 400001);
+  EXPECT_EQ(LookupVersion(Lines, 1030), u"C:\\at the end.exe");
+  EXPECT_EQ(LookupVersion(Lines, 1031), u"");
+}
+
 TEST(LauncherSettings, AFileBeingWrittenCannotBeLoaded) {
   TTempFolder Folder;
   WriteFileBytes(Folder.Path() / "Start.ini", "1030=x\n");
