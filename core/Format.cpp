@@ -14,15 +14,15 @@ Text Format(std::u16string_view APattern, std::initializer_list<TFormatArg> AArg
       continue;
     }
     if (++I == APattern.size()) throw Invalid();
-    const char16_t Spec = APattern[I];
-    if (Spec == u'%') {
+    const char16_t Placeholder = APattern[I];
+    if (Placeholder == u'%') {
       Result += u'%';
       continue;
     }
     if (Arg == AArgs.end()) throw Invalid();
-    if (Spec == u'd' && std::holds_alternative<int64_t>(Arg->Value()))
+    if (Placeholder == u'd' && std::holds_alternative<int64_t>(Arg->Value()))
       Result += IntToText(std::get<int64_t>(Arg->Value()));
-    else if (Spec == u's' && std::holds_alternative<Text>(Arg->Value()))
+    else if (Placeholder == u's' && std::holds_alternative<Text>(Arg->Value()))
       Result += std::get<Text>(Arg->Value());
     else
       throw Invalid();
