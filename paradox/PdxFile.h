@@ -108,7 +108,6 @@ class TPdxField {
   Text AsString() const;
   // The millisecond count in the number view as a date-time value.
   double AsDateTime() const;
-  const std::array<uint8_t, RawSize>& Raw() const { return FRaw; }
 
  private:
   friend class TPdxRecord;

@@ -17,7 +17,6 @@ bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey
 class TIniFile {
  public:
   explicit TIniFile(Text AFileName) : FFileName(std::move(AFileName)) {}
-  const Text& FileName() const { return FFileName; }
   void WriteString(const Text& ASection, const Text& AKey, const Text& AValue);
 
  private:
