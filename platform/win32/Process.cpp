@@ -3,6 +3,14 @@
 
 namespace platform {
 
-void SecureProcessStart() { ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
+void SecureProcessStart() {
+  // Looked up rather than imported: a Windows 7 without its loader update
+  // lacks the call, and the program must still start there.
+  using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
+  const HMODULE Kernel = ::GetModuleHandleW(L"kernel32.dll");
+  const auto SetDirectories = reinterpret_cast<TSetDefaultDllDirectories>(
+      reinterpret_cast<void*>(::GetProcAddress(Kernel, "SetDefaultDllDirectories")));
+  if (SetDirectories != nullptr) SetDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/win32/Processes.h"
 
+#include <string>
+
 #include "platform/win32/WindowsSupport.h"
 
 namespace platform::win32 {
@@ -17,7 +19,15 @@ struct TProcessStatus {
   TGetModuleFileNameEx GetModuleFileNameEx = nullptr;
 
   TProcessStatus() {
-    const HMODULE Library = ::LoadLibraryExW(L"PSAPI.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE Library = ::LoadLibraryExW(L"PSAPI.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (Library == nullptr) {
+      // Without the loader update the flag is unknown: name the file in the
+      // system folder instead.
+      wchar_t System[MAX_PATH] = {};
+      const UINT Length = ::GetSystemDirectoryW(System, MAX_PATH);
+      if (Length == 0 || Length >= MAX_PATH - 12) return;
+      Library = ::LoadLibraryW((std::wstring(System, Length) + L"\\PSAPI.dll").c_str());
+    }
     if (Library == nullptr) return;
     EnumProcesses = reinterpret_cast<TEnumProcesses>(reinterpret_cast<void*>(::GetProcAddress(Library, "EnumProcesses")));
     EnumProcessModules =
