@@ -10,7 +10,7 @@ cmake --build --preset dev --target Start_Kalventra SuiteHelper
 
 record=build/dev/bin/received.txt
 rm -f "$record"
-build/dev/bin/Start_Kalventra examples/Harbour/DBID.BIN
+build/dev/bin/Start_Kalventra "$PWD/examples/Harbour/DBID.BIN"
 # The launcher does not wait for the program it starts.
 for _ in $(seq 100); do
   [ -f "$record" ] && exit 0
