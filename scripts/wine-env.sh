@@ -1,6 +1,6 @@
 # Sourced by the scripts that run Windows programs: one Wine prefix for the
 # project, one wineserver for the whole run, and an X display for dialogs.
-export WINEPREFIX="${KAL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/kalventra-wine}"
+export WINEPREFIX="${KAL_WINEPREFIX:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/kalventra-wine}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
