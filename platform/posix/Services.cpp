@@ -42,6 +42,13 @@ Text ConfigurationFolder() {
   if (Config != nullptr && *Config != '\0') return Utf8ToText(Config);
   const char* Home = std::getenv("HOME");
   if (Home != nullptr && *Home != '\0') return Utf8ToText(std::string(Home) + "/.config");
+  // No HOME in the environment: the home folder the user database gives.
+  std::vector<char> Scratch(16384);
+  passwd Entry;
+  passwd* Found = nullptr;
+  if (::getpwuid_r(::geteuid(), &Entry, Scratch.data(), Scratch.size(), &Found) == 0 && Found != nullptr &&
+      Found->pw_dir != nullptr && *Found->pw_dir != '\0')
+    return Utf8ToText(std::string(Found->pw_dir) + "/.config");
   return Text();
 }
 
