@@ -1,8 +1,8 @@
 #include "projectid/DBBIN_ID.h"
 
 #include "platform/Paths.h"
-#include "projectid/DBID_NOBDE.h"
 #include "platform/Platform.h"
+#include "projectid/DBID_NOBDE.h"
 
 TIdTable::TIdTable(const Text& AProjectFolder)
     : FFilename(platform::IncludeTrailingPathDelimiter(AProjectFolder) + u"DBID.BIN"),
@@ -16,10 +16,10 @@ bool TIdTable::LoadVersion(TMemoryStream& AStream) {
 }
 
 bool TIdTable::Exists() {
+  const Text FileName = platform::MatchFileNameCase(FFilename);
   // An earlier answer holds while the file is still there.
-  if (FExists && platform::FileExists(platform::MatchFileNameCase(FFilename))) return true;
+  if (FExists && platform::FileExists(FileName)) return true;
   try {
-    const Text FileName = platform::MatchFileNameCase(FFilename);
     FExists = platform::FileExists(FileName);
     if (FExists) {
       platform::LoadFromFile(*FFileData, FileName);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,21 @@ bool CopyIfFits(const Text& AValue, char16_t* ABuffer, uint32_t ASize) {
   return true;
 }
 
+struct TUserEntry {
+  std::string Name;
+  std::string Home;
+};
+
+// The effective user's entry in the user database.
+std::optional<TUserEntry> EffectiveUser() {
+  std::vector<char> Scratch(16384);
+  passwd Entry;
+  passwd* Found = nullptr;
+  if (::getpwuid_r(::geteuid(), &Entry, Scratch.data(), Scratch.size(), &Found) != 0 || Found == nullptr)
+    return std::nullopt;
+  return TUserEntry{Found->pw_name != nullptr ? Found->pw_name : "", Found->pw_dir != nullptr ? Found->pw_dir : ""};
+}
+
 // The user's configuration folder stands in for the Windows folder.
 Text ConfigurationFolder() {
   const char* Config = std::getenv("XDG_CONFIG_HOME");
@@ -43,12 +59,8 @@ Text ConfigurationFolder() {
   const char* Home = std::getenv("HOME");
   if (Home != nullptr && *Home != '\0') return Utf8ToText(std::string(Home) + "/.config");
   // No HOME in the environment: the home folder the user database gives.
-  std::vector<char> Scratch(16384);
-  passwd Entry;
-  passwd* Found = nullptr;
-  if (::getpwuid_r(::geteuid(), &Entry, Scratch.data(), Scratch.size(), &Found) == 0 && Found != nullptr &&
-      Found->pw_dir != nullptr && *Found->pw_dir != '\0')
-    return Utf8ToText(std::string(Found->pw_dir) + "/.config");
+  const std::optional<TUserEntry> User = EffectiveUser();
+  if (User && !User->Home.empty()) return Utf8ToText(User->Home + "/.config");
   return Text();
 }
 
@@ -95,12 +107,8 @@ class TPosixServices final : public TSystemServices {
   }
 
   bool ReadLoginName(char16_t* ABuffer, uint32_t ASize) override {
-    std::vector<char> Scratch(16384);
-    passwd Entry;
-    passwd* Found = nullptr;
-    if (::getpwuid_r(::geteuid(), &Entry, Scratch.data(), Scratch.size(), &Found) != 0 || Found == nullptr)
-      return false;
-    return CopyIfFits(Utf8ToText(Found->pw_name), ABuffer, ASize);
+    const std::optional<TUserEntry> User = EffectiveUser();
+    return User && CopyIfFits(Utf8ToText(User->Name), ABuffer, ASize);
   }
 
   bool ReadComputerName(char16_t* ABuffer, uint32_t ASize) override {
