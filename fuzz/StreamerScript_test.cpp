@@ -8,7 +8,7 @@
 #include "tests/support/TestFiles.h"
 
 TEST(StreamerFuzzRegressions, KeptInputsRunCleanly) {
-  const auto Folder = testing_support::ToPath(platform::ExecutablePath()).parent_path() / "testdata" / "fuzz";
+  const auto Folder = testing_support::ToPath(platform::ExecutablePath()).parent_path() / "testdata" / "fuzz" / "streamer";
   int Count = 0;
   for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
     const std::string Input = testing_support::ReadFileBytes(Entry.path());
