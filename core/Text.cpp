@@ -60,9 +60,11 @@ size_t DecodeUtf8(std::string_view ABytes, size_t AIndex, char32_t& ACode) {
   return Length;
 }
 
-}  // namespace
+// A byte kept as it was by NativeBytesToText.
+constexpr char16_t EscapedByteBase = 0xDC00;
+bool IsEscapedByte(char16_t AUnit) { return AUnit >= 0xDC80 && AUnit <= 0xDCFF; }
 
-std::string TextToUtf8(std::u16string_view AText) {
+std::string EncodeUtf8Text(std::u16string_view AText, bool AUnescapeBytes) {
   std::string Result;
   Result.reserve(AText.size());
   for (size_t I = 0; I < AText.size(); ++I) {
@@ -71,6 +73,9 @@ std::string TextToUtf8(std::u16string_view AText) {
         AText[I + 1] <= 0xDFFF) {
       Code = 0x10000 + ((Code - 0xD800) << 10) + (AText[I + 1] - 0xDC00);
       ++I;
+    } else if (AUnescapeBytes && IsEscapedByte(AText[I])) {
+      Result += static_cast<char>(AText[I] - EscapedByteBase);
+      continue;
     } else if (Code >= 0xD800 && Code <= 0xDFFF) {
       Code = ReplacementChar;
     }
@@ -79,14 +84,17 @@ std::string TextToUtf8(std::u16string_view AText) {
   return Result;
 }
 
-Text Utf8ToText(std::string_view ABytes) {
+// UTF-8 to UTF-16; a malformed sequence's first byte becomes U+FFFD, or
+// the escaped byte itself.
+Text DecodeUtf8Text(std::string_view ABytes, bool AEscapeBytes) {
   Text Result;
   Result.reserve(ABytes.size());
   for (size_t I = 0; I < ABytes.size();) {
     char32_t Code;
     const size_t Length = DecodeUtf8(ABytes, I, Code);
     if (Length == 0) {
-      AppendUtf16(Result, ReplacementChar);
+      Result += AEscapeBytes ? static_cast<char16_t>(EscapedByteBase + static_cast<unsigned char>(ABytes[I]))
+                             : static_cast<char16_t>(ReplacementChar);
       ++I;
     } else {
       AppendUtf16(Result, Code);
@@ -95,6 +103,13 @@ Text Utf8ToText(std::string_view ABytes) {
   }
   return Result;
 }
+
+}  // namespace
+
+std::string TextToUtf8(std::u16string_view AText) { return EncodeUtf8Text(AText, false); }
+std::string TextToNativeBytes(std::u16string_view AText) { return EncodeUtf8Text(AText, true); }
+Text Utf8ToText(std::string_view ABytes) { return DecodeUtf8Text(ABytes, false); }
+Text NativeBytesToText(std::string_view ABytes) { return DecodeUtf8Text(ABytes, true); }
 
 bool IsValidUtf8(std::string_view ABytes) {
   for (size_t I = 0; I < ABytes.size();) {

@@ -12,6 +12,13 @@ std::string TextToUtf8(std::u16string_view AText);
 // UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
 Text Utf8ToText(std::string_view ABytes);
 bool IsValidUtf8(std::string_view ABytes);
+// Bytes the system gives as names (paths, arguments) to UTF-16: UTF-8, with
+// each byte of a malformed sequence kept as the lone surrogate U+DC00 + byte,
+// so that TextToNativeBytes gives the very same bytes back.
+Text NativeBytesToText(std::string_view ABytes);
+// UTF-16 to the system's name bytes: UTF-8, and each lone U+DC80..U+DCFF
+// back to the byte it stands for; any other lone surrogate becomes U+FFFD.
+std::string TextToNativeBytes(std::u16string_view AText);
 // Windows-1252, byte by byte (the five unassigned bytes map to themselves).
 Text Windows1252ToText(std::string_view ABytes);
 

@@ -41,3 +41,15 @@ TEST(Text, IntToTextWritesPlainDecimal) {
   EXPECT_EQ(IntToText(-1), u"-1");
   EXPECT_EQ(IntToText(INT64_MIN), u"-9223372036854775808");
 }
+
+TEST(Text, SystemNameBytesSurviveTheRoundTripWhateverTheyAre) {
+  for (const std::string& Bytes : {std::string("caf\xE9"), std::string("\xC3\x84rger \xE6\x97\xA5"),
+                                  std::string("\xED\xA0\x80 \xC0\x80 \xFF\xFE"), std::string("\x80", 1)}) {
+    const Text Name = NativeBytesToText(Bytes);
+    EXPECT_EQ(TextToNativeBytes(Name), Bytes);
+    EXPECT_EQ(Name.find(u'\uFFFD'), Text::npos);
+  }
+  EXPECT_EQ(NativeBytesToText("caf\xC3\xA9"), u"caf\u00E9");
+  // Only the escapes go back to single bytes; another lone half cannot.
+  EXPECT_EQ(TextToNativeBytes(Text(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}

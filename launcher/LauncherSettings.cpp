@@ -1,22 +1,141 @@
 #include "launcher/LauncherSettings.h"
 
-#include <string_view>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "core/MemoryStream.h"
-#include "core/TextDecoding.h"
+#include "core/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 
 Text SettingsFilePath(const Text& AExecutablePath) { return platform::ChangeFileExt(AExecutablePath, u".ini"); }
 
-TStringList LoadSettingsLines(const Text& APath) {
-  TMemoryStream Content;
-  platform::LoadFromFile(Content, APath);
-  const std::string_view Bytes(reinterpret_cast<const char*>(Content.Memory()),
-                               static_cast<size_t>(Content.Size()));
-  TStringList Lines;
-  Lines.SetText(DecodeTextFile(Bytes, &platform::AnsiToText));
-  return Lines;
+Text EncodingName(TSettingsEncoding AEncoding) {
+  switch (AEncoding) {
+    case TSettingsEncoding::Ansi: return u"ANSI code page";
+    case TSettingsEncoding::Utf8: return u"UTF-8";
+    case TSettingsEncoding::Utf16LE: return u"UTF-16 LE";
+    case TSettingsEncoding::Utf16BE: return u"UTF-16 BE";
+  }
+  return Text();
 }
 
-Text LookupVersion(const TStringList& ALines, int32_t AVersion) { return ALines.Values(IntToText(AVersion)); }
+namespace {
+
+// The text's code units (bytes, or UTF-16 units), read in blocks.
+class TUnitReader {
+ public:
+  explicit TUnitReader(TStream& AStream) : FStream(AStream), FBuffer(65536), FSize(AStream.Size()) {}
+
+  // Reads the byte-order mark, if any, and leaves the reader after it.
+  TSettingsEncoding ReadEncoding() {
+    Fill();
+    const auto Starts = [&](std::string_view AMark) {
+      return FEnd >= AMark.size() && std::string_view(FBuffer.data(), AMark.size()) == AMark;
+    };
+    if (Starts("\xEF\xBB\xBF")) {
+      FNext = 3;
+      return FEncoding = TSettingsEncoding::Utf8;
+    }
+    FNext = 2;
+    if (Starts("\xFF\xFE")) return FEncoding = TSettingsEncoding::Utf16LE;
+    if (Starts("\xFE\xFF")) return FEncoding = TSettingsEncoding::Utf16BE;
+    FNext = 0;
+    return TSettingsEncoding::Ansi;
+  }
+
+  // The next unit; false at the end of the file.
+  bool Next(char16_t& AUnit) {
+    const size_t Width = FEncoding == TSettingsEncoding::Utf16LE || FEncoding == TSettingsEncoding::Utf16BE ? 2 : 1;
+    if (FEnd - FNext < Width && !Fill()) return false;
+    if (FEnd - FNext < Width) return false;  // an odd last byte of UTF-16
+    const auto Byte = [&](size_t I) { return static_cast<unsigned char>(FBuffer[FNext + I]); };
+    if (Width == 1)
+      AUnit = Byte(0);
+    else if (FEncoding == TSettingsEncoding::Utf16LE)
+      AUnit = static_cast<char16_t>(Byte(0) | (Byte(1) << 8));
+    else
+      AUnit = static_cast<char16_t>((Byte(0) << 8) | Byte(1));
+    FNext += Width;
+    return true;
+  }
+
+ private:
+  // Moves what is left to the front and reads more; false when nothing came.
+  bool Fill() {
+    const size_t Left = FEnd - FNext;
+    std::copy(FBuffer.begin() + static_cast<std::ptrdiff_t>(FNext), FBuffer.begin() + static_cast<std::ptrdiff_t>(FEnd),
+              FBuffer.begin());
+    FNext = 0;
+    FEnd = Left;
+    const int32_t Got = FStream.Read(FBuffer.data() + FEnd, static_cast<int32_t>(FBuffer.size() - FEnd));
+    FRead += Got;
+    // The file's size is known, and nobody may write it meanwhile: a read
+    // that ends early failed.
+    if (Got <= 0 && FRead < FSize) throw EReadError(u"Stream read error");
+    FEnd += static_cast<size_t>(std::max(Got, 0));
+    return Got > 0;
+  }
+
+  TStream& FStream;
+  std::vector<char> FBuffer;
+  size_t FNext = 0;
+  size_t FEnd = 0;
+  int64_t FSize;
+  int64_t FRead = 0;
+  TSettingsEncoding FEncoding = TSettingsEncoding::Ansi;
+};
+
+Text DecodeValue(const std::u16string& AUnits, TSettingsEncoding AEncoding) {
+  switch (AEncoding) {
+    case TSettingsEncoding::Utf16LE:
+    case TSettingsEncoding::Utf16BE:
+      return AUnits;
+    case TSettingsEncoding::Utf8:
+    case TSettingsEncoding::Ansi:
+      break;
+  }
+  const std::string Bytes(AUnits.begin(), AUnits.end());
+  return AEncoding == TSettingsEncoding::Utf8 ? Utf8ToText(Bytes) : platform::AnsiToText(Bytes);
+}
+
+}  // namespace
+
+TSettingsMatch FindVersionLine(TStream& AText, int32_t AVersion) {
+  // The name is ASCII, so it is matched unit by unit before any decoding.
+  const Text Wanted = IntToText(AVersion) + u"=";
+  TUnitReader Reader(AText);
+  TSettingsMatch Result;
+  Result.Encoding = Reader.ReadEncoding();
+  int64_t Line = 1;
+  size_t Matched = 0;  // units of Wanted seen at the line's start so far
+  bool Skipping = false;
+  bool AfterCR = false;
+  std::u16string Value;
+  char16_t Unit;
+  while (Reader.Next(Unit) && Unit != u'\0') {
+    const bool WasAfterCR = AfterCR;
+    AfterCR = Unit == u'\r';
+    if (Unit == u'\r' || Unit == u'\n') {
+      if (Result.LineNumber != 0) break;
+      if (!(Unit == u'\n' && WasAfterCR)) ++Line;
+      Matched = 0;
+      Skipping = false;
+    } else if (Result.LineNumber != 0) {
+      Value += Unit;
+    } else if (!Skipping) {
+      if (Unit != Wanted[Matched])
+        Skipping = true;
+      else if (++Matched == Wanted.size())
+        Result.LineNumber = Line;
+    }
+  }
+  Result.Value = DecodeValue(Value, Result.Encoding);
+  return Result;
+}
+
+TSettingsMatch FindVersionLine(const Text& APath, int32_t AVersion) {
+  const std::unique_ptr<TStream> File = platform::OpenFileForReading(APath);
+  return FindVersionLine(*File, AVersion);
+}

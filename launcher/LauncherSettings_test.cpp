@@ -41,51 +41,63 @@ TEST(LauncherSettings, TheFileIsTheLaunchersPathWithIni) {
 }
 
 TEST(LauncherSettings, LookupFollowsTheLineRules) {
+  using E = TSettingsEncoding;
   struct Case {
     const char* Name;
     std::string Content;
     int32_t Version;
     Text Expected;
+    int64_t Line;
+    TSettingsEncoding Encoding;
   };
   const std::vector<Case> Cases = {
-      {"plain", "1030=C:\\Suite\\KALVENTRA.EXE\r\n", 1030, u"C:\\Suite\\KALVENTRA.EXE"},
-      {"blank before equals", "1030 =C:\\x.exe\r\n", 1030, u""},
-      {"empty value", "1030=\r\n1030=C:\\later.exe\r\n", 1030, u""},
-      {"first of two", "1030=C:\\first.exe\n1030=C:\\second.exe\n", 1030, u"C:\\first.exe"},
-      {"value starting with a blank", "1030= C:\\x.exe", 1030, u" C:\\x.exe"},
-      {"inside a section, lone CR ends", "[Suite]\r1029=a\r1030=b\r", 1030, u"b"},
-      {"leading zero is another name", "01030=C:\\x.exe\n", 1030, u""},
-      {"negative version", "-5=C:\\neg.exe\n", -5, u"C:\\neg.exe"},
-      {"NUL ends the text", std::string("1029=a\n\0" "1030=b\n", 15), 1030, u""},
-      {"UTF-8 with mark", "\xEF\xBB\xBF" "1030=C:\\\xC3\x84.exe\r\n", 1030, u"C:\\\u00C4.exe"},
-      {"UTF-16 LE", Utf16Le(u"1030=C:\\\u65E5.exe\r\n"), 1030, u"C:\\\u65E5.exe"},
-      {"UTF-16 BE", Utf16Be(u"1016=C:\\\u65E5.exe\r\n"), 1016, u"C:\\\u65E5.exe"},
-      {"lone UTF-16 half", Utf16Le(u"1030=\xD800\r\n"), 1030, Text(1, char16_t(0xD800))},
-      {"binary garbage", std::string("\x13\x88\x99=\x01\x80\xFF", 7), 1030, u""},
+      {"plain", "1030=C:\\Suite\\KALVENTRA.EXE\r\n", 1030, u"C:\\Suite\\KALVENTRA.EXE", 1, E::Ansi},
+      {"blank before equals", "1030 =C:\\x.exe\r\n", 1030, u"", 0, E::Ansi},
+      {"empty value: the first line wins", "1030=\r\n1030=C:\\later.exe\r\n", 1030, u"", 1, E::Ansi},
+      {"first of two", "1030=C:\\first.exe\n1030=C:\\second.exe\n", 1030, u"C:\\first.exe", 1, E::Ansi},
+      {"value starting with a blank", "1030= C:\\x.exe", 1030, u" C:\\x.exe", 1, E::Ansi},
+      {"inside a section, lone CR ends", "[Suite]\r1029=a\r1030=b\r", 1030, u"b", 3, E::Ansi},
+      {"CR LF is one line end", "a\r\n\r\nb\n\r1030=c\r\n", 1030, u"c", 5, E::Ansi},
+      {"a longer name is another name", "10300=x\n1030x=y\n103=z\n1030==w\n", 1030, u"=w", 4, E::Ansi},
+      {"leading zero is another name", "01030=C:\\x.exe\n", 1030, u"", 0, E::Ansi},
+      {"negative version", "-5=C:\\neg.exe\n", -5, u"C:\\neg.exe", 1, E::Ansi},
+      {"NUL ends the text", std::string("1029=a\n\0" "1030=b\n", 15), 1030, u"", 0, E::Ansi},
+      {"NUL ends the value", std::string("1030=ab\0c\n", 11), 1030, u"ab", 1, E::Ansi},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" "1030=C:\\\xC3\x84.exe\r\n", 1030, u"C:\\\u00C4.exe", 1, E::Utf8},
+      {"UTF-16 LE", Utf16Le(u"x\r\n1030=C:\\\u65E5.exe\r\n"), 1030, u"C:\\\u65E5.exe", 2, E::Utf16LE},
+      {"UTF-16 BE", Utf16Be(u"1016=C:\\\u65E5.exe\r\n"), 1016, u"C:\\\u65E5.exe", 1, E::Utf16BE},
+      {"UTF-16 with an odd last byte", Utf16Le(u"1030=a") + "b", 1030, u"a", 1, E::Utf16LE},
+      {"lone UTF-16 half", Utf16Le(u"1030=\xD800\r\n"), 1030, Text(1, char16_t(0xD800)), 1, E::Utf16LE},
+      {"binary garbage", std::string("\x13\x88\x99=\x01\x80\xFF", 7), 1030, u"", 0, E::Ansi},
+      {"empty file", "", 1030, u"", 0, E::Ansi},
   };
   for (const Case& C : Cases) {
     TTempFolder Folder;
     WriteFileBytes(Folder.Path() / "Start.ini", C.Content);
-    EXPECT_EQ(LookupVersion(LoadSettingsLines(Folder / u"Start.ini"), C.Version), C.Expected) << C.Name;
+    const TSettingsMatch Match = FindVersionLine(Folder / u"Start.ini", C.Version);
+    EXPECT_EQ(Match.Value, C.Expected) << C.Name;
+    EXPECT_EQ(Match.LineNumber, C.Line) << C.Name;
+    EXPECT_EQ(Match.Encoding, C.Encoding) << C.Name;
   }
 }
 
-TEST(LauncherSettings, AHugeFileIsReadWhole) {
+TEST(LauncherSettings, AMatchFarIntoAHugeFileIsFoundAcrossReadBlocks) {
   TTempFolder Folder;
   std::string Content;
-  for (int I = 0; I < 400000; ++I) Content += "garbage line number " + std::to_string(I) + "=\x01\xFF\r\n";
+  // Line ends of both kinds fall on every offset of the read blocks.
+  for (int I = 0; I < 400000; ++I) Content += "garbage line number " + std::to_string(I) + (I % 2 ? "=\x01\xFF\r\n" : "\r");
   Content += "1030=C:\\at the end.exe";
   WriteFileBytes(Folder.Path() / "Start.ini", Content);
-  const TStringList Lines = LoadSettingsLines(Folder / u"Start.ini");
-  EXPECT_EQ(Lines.Count(), 400001);
-  EXPECT_EQ(LookupVersion(Lines, 1030), u"C:\\at the end.exe");
-  EXPECT_EQ(LookupVersion(Lines, 1031), u"");
+  const TSettingsMatch Match = FindVersionLine(Folder / u"Start.ini", 1030);
+  EXPECT_EQ(Match.Value, u"C:\\at the end.exe");
+  EXPECT_EQ(Match.LineNumber, 400001);
+  EXPECT_EQ(FindVersionLine(Folder / u"Start.ini", 1031).LineNumber, 0);
 }
 
-TEST(LauncherSettings, AFileBeingWrittenCannotBeLoaded) {
+TEST(LauncherSettings, AFileBeingWrittenCannotBeRead) {
   TTempFolder Folder;
   WriteFileBytes(Folder.Path() / "Start.ini", "1030=x\n");
   testing_support::THeldForWriting Writer(Folder / u"Start.ini");
   ASSERT_TRUE(Writer.Held());
-  EXPECT_THROW(LoadSettingsLines(Folder / u"Start.ini"), EFOpenError);
+  EXPECT_THROW(FindVersionLine(Folder / u"Start.ini", 1030), EFOpenError);
 }

@@ -5,11 +5,14 @@
 #include "core/Exceptions.h"
 #include "files/L_FileUtils.h"
 #include "launcher/LauncherSettings.h"
+#include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
+#include "platform/PathNames.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/Services.h"
+#include "platform/WriteProbe.h"
 #include "process/L_ProcessList.h"
 #include "projectid/DBBIN_ID.h"
 
@@ -21,23 +24,25 @@ Text RunningExe;
 
 namespace {
 
-// Projects below this version predate what the suite programs open.
-constexpr int32_t OldestVersion = 1016;
-// From this version on the suite programs no longer read SONDRAVE.INI.
-constexpr int32_t FirstVersionWithoutLegacySettings = 1023;
-
 void ShowInformation(const Text& AMessage) {
   platform::Services().MessageDialog(AMessage, platform::TMsgDlgType::Information, platform::mbOK, 0, -1, -1,
                                      Text());
 }
 
+void ShowError(const Text& AMessage) {
+  platform::Services().MessageDialog(AMessage, platform::TMsgDlgType::Error, platform::mbOK, 0, -1, -1, Text());
+}
+
 // Records the project folder in SONDRAVE.INI for the older suite programs.
 // A file that cannot be written ends the program through the error report.
-void WriteLegacySettings() {
-  Text Path = GetWindowsDir();
-  if (Path.empty() || Path.back() != platform::PathDelim) Path += platform::PathDelim;
-  TIniFile Settings(Path + u"SONDRAVE.INI");
-  Settings.WriteString(u"Directories", u"DatabaseDir", ProjectDir);
+void WriteLegacySettings(const TLegacyFacts& ALegacy) {
+  // A folder name that the older programs would read wrongly is not written.
+  if (ALegacy.Value.empty()) throw EIniFileException(u"Unable to write to " + ALegacy.File);
+  // Where the Windows folder stands in for a user's folder, it may not be
+  // there yet.
+  platform::ForceFolder(platform::ExtractFilePath(ALegacy.File));
+  TIniFile Settings(ALegacy.File);
+  Settings.WriteString(u"Directories", u"DatabaseDir", ALegacy.Value);
 }
 
 // The suite's executables, in the order they are compared.
@@ -56,97 +61,186 @@ Text SuiteExecutableOf(const TProcessEntry& AEntry) {
 
 }  // namespace
 
-bool RunningSessionStep() {
-  RunningExe.clear();
-  if (!FindRunningSession(RunningExe)) return true;
-  const Text Question = u"\"" + RunningExe + u"\" already running. Close this session now?" + u"\r" + u"\r" +
-                        u"Warning: " + u"\r" + u"Closing this session can result in a corrupt project!";
-  const int Answer = platform::Services().MessageDialog(Question, platform::TMsgDlgType::Confirmation,
+Text RunningSessionQuestion(const Text& ARunningExe) {
+  return u"\"" + ARunningExe + u"\" already running. Close this session now?" + u"\r" + u"\r" + u"Warning: " + u"\r" +
+         u"Closing this session can result in a corrupt project!";
+}
+
+bool RunningSessionStep(const Text& ARunningExe) {
+  if (ARunningExe.empty()) return true;
+  const int Answer = platform::Services().MessageDialog(RunningSessionQuestion(ARunningExe),
+                                                        platform::TMsgDlgType::Confirmation,
                                                         platform::mbYes | platform::mbNo, 0, -1, -1, Text());
   if (Answer != platform::mrYes) return false;
-  CloseRunningSessions();
-  return true;
+  const std::vector<Text> StillRunning = CloseRunningSessions();
+  if (StillRunning.empty()) return true;
+  // Starting beside a session that still runs is what the question is for.
+  Text Names;
+  for (const Text& Name : StillRunning) Names += (Names.empty() ? u"\"" : u", \"") + Name + u"\"";
+  ShowError(Names + u" could not be closed and still runs. Nothing was started.");
+  throw TProgramEnd{1};
 }
 
 Text NormaliseProjectDir(Text AParameter) {
+  // Relative to the launcher's current folder, which the started program
+  // does not share.
+  if (!AParameter.empty()) {
+    const Text Absolute = platform::ExpandFileName(AParameter);
+    if (!Absolute.empty()) AParameter = Absolute;
+  }
   // A path to an identifier file stands for its folder.
-  if (AParameter.find(u"DBID.DB") != Text::npos || AParameter.find(u"DBID.BIN") != Text::npos)
+  const Text Name = platform::ExtractFileName(AParameter);
+  if (SameTextAscii(Name, u"DBID.BIN") || SameTextAscii(Name, u"DBID.DB"))
     AParameter = platform::ExtractFilePath(AParameter);
   return platform::IncludeTrailingPathDelimiter(AParameter);
 }
 
-bool FindRunningSession(Text& AExeName) {
-  AExeName.clear();
+Text SessionFileName(const Text& AFilename) {
+  return AsciiLowerCase(platform::ExtractFileName(AsciiUpperCase(AFilename)));
+}
+
+std::vector<TSessionFacts> FindRunningSessions() {
+  std::vector<TSessionFacts> Result;
   const TRunningProcesses Processes;
   for (int32_t Index = 0; Index < Processes.Count(); ++Index) {
-    const Text Name = SuiteExecutableOf(*Processes.ProcessList(Index));
-    if (!Name.empty()) {
-      AExeName = AsciiLowerCase(Name);
-      return true;
-    }
-  }
-  return false;
-}
-
-void CloseRunningSessions() {
-  TRunningProcesses Processes;
-  // An ended session rebuilds the list, and the next entry moves into its
-  // place; the walk goes on at the next index all the same, bounded by the
-  // list's count at each step.
-  for (int32_t Index = 0; Index < Processes.Count(); ++Index) {
-    if (SuiteExecutableOf(*Processes.ProcessList(Index)).empty()) continue;
-    if (!Processes.EndProcess(Index)) Processes.KillProcess(Index);
-    platform::Services().Sleep(PauseAfterClosingMilliseconds);
-  }
-}
-
-int32_t ReadProjectVersion(const Text& AFolder) {
-  TIdTable Table(AFolder);
-  return Table.Exists() ? Table.Version() : 0;
-}
-
-Text LookupExecutable(int32_t AVersion) {
-  Text Result;
-  const Text SettingsPath = SettingsFilePath(platform::ExecutablePath());
-  if (platform::FileExists(SettingsPath)) {
-    // A settings file that is there but cannot be read is not handled here.
-    const TStringList Lines = LoadSettingsLines(SettingsPath);
-    try {
-      Result = LookupVersion(Lines, AVersion);
-    } catch (...) {
-      Result.clear();
-    }
-  }
-  if (Result.empty()) {
-    ShowInformation(u"Version of project not recognized (" + IntToText(AVersion) + u")");
-    throw TProgramEnd{0};
+    const TProcessEntry& Entry = *Processes.ProcessList(Index);
+    if (!SuiteExecutableOf(Entry).empty()) Result.push_back({Entry.ProcessID, Entry.Filename});
   }
   return Result;
 }
 
-void LaunchExecutable(const Text& AExecutable, const Text& AProjectFolder) {
+bool FindRunningSession(Text& AExeName) {
+  const std::vector<TSessionFacts> Sessions = FindRunningSessions();
+  AExeName = Sessions.empty() ? Text() : SessionFileName(Sessions.front().Filename);
+  return !Sessions.empty();
+}
+
+std::vector<Text> CloseRunningSessions() {
+  TRunningProcesses Processes;
+  // An ended session rebuilds the list and moves the entries after it, so
+  // the walk looks for the next session not yet dealt with from the start.
+  std::vector<TSessionFacts> Visited;
+  std::vector<Text> StillRunning;
+  const auto Seen = [&](const TProcessEntry& AEntry) {
+    for (const TSessionFacts& Each : Visited)
+      if (Each.ProcessID == AEntry.ProcessID && Each.Filename == AEntry.Filename) return true;
+    return false;
+  };
+  while (true) {
+    int32_t Index = 0;
+    while (Index < Processes.Count() && (SuiteExecutableOf(*Processes.ProcessList(Index)).empty() ||
+                                         Seen(*Processes.ProcessList(Index))))
+      ++Index;
+    if (Index >= Processes.Count()) break;
+    const TProcessEntry Entry = *Processes.ProcessList(Index);
+    Visited.push_back({Entry.ProcessID, Entry.Filename});
+    const bool Ended = Processes.EndProcess(Index) || Processes.KillProcess(Index);
+    platform::Services().Sleep(PauseAfterClosingMilliseconds);
+    if (!Ended) StillRunning.push_back(AsciiLowerCase(SuiteExecutableOf(Entry)));
+  }
+  return StillRunning;
+}
+
+TIdentifierFacts ReadProjectVersion(const Text& AFolder) {
+  TIdentifierFacts Facts;
+  const Text Folder = platform::IncludeTrailingPathDelimiter(AFolder);
+  Facts.BinFile = platform::MatchFileNameCase(Folder + u"DBID.BIN");
+  Facts.BinExists = platform::FileExists(Facts.BinFile);
+  Facts.DbFile = platform::MatchFileNameCase(Folder + u"DBID.DB");
+  Facts.DbExists = platform::FileExists(Facts.DbFile);
+  TIdTable Table(AFolder);
+  if (Table.Exists()) {
+    Facts.Version = Table.Version();
+    Facts.File = Table.Paradox() ? Facts.DbFile : Facts.BinFile;
+  }
+  return Facts;
+}
+
+TSettingsFacts LookupExecutable(int32_t AVersion, const Text& ASettingsFile) {
+  TSettingsFacts Facts;
+  Facts.File = ASettingsFile;
+  Facts.Exists = platform::FileExists(ASettingsFile);
+  if (!Facts.Exists) return Facts;
+  try {
+    Facts.Match = FindVersionLine(ASettingsFile, AVersion);
+  } catch (const Exception& Error) {
+    Facts.ErrorKind = Error.Kind();
+    Facts.ErrorMessage = Error.Message();
+  }
+  return Facts;
+}
+
+TLegacyFacts LegacySettingsFor(const Text& AProjectDir) {
+  TLegacyFacts Facts;
+  Facts.Needed = true;
+  Facts.File = GetWindowsDir();
+  if (Facts.File.empty() || Facts.File.back() != platform::PathDelim) Facts.File += platform::PathDelim;
+  Facts.File += u"SONDRAVE.INI";
+  // The older programs read the file in the ANSI code page: a name that
+  // does not survive it would name another folder, or none.
+  Facts.Value = AProjectDir;
+  if (!platform::SurvivesAnsiCodePage(Facts.Value)) {
+    const Text Short = platform::ShortPathName(AProjectDir);
+    Facts.Value = !Short.empty() && platform::SurvivesAnsiCodePage(Short)
+                      ? platform::IncludeTrailingPathDelimiter(Short)
+                      : Text();
+  }
+  if (Facts.Value.empty())
+    Facts.Problem = u"The project folder's name cannot be written in the system's ANSI code page, and it has no "
+                    u"short form that can.";
+  else
+    Facts.Writable = platform::ProbeWritable(Facts.File, Facts.Problem);
+  return Facts;
+}
+
+platform::TProgramStart ProgramStartFor(const Text& AProgram, const Text& AProjectFolder) {
   const Text ProjectArgument = platform::ExcludeTrailingPathDelimiter(AProjectFolder);
   platform::TProgramStart Start;
-  Start.Executable = AExecutable;
-  Start.CommandLine = u"\"" + AExecutable + u"\" /OPEN=\"" + ProjectArgument + u"\"";
+  Start.Executable = AProgram;
+  Start.CommandLine = u"\"" + AProgram + u"\" /OPEN=\"" + ProjectArgument + u"\"";
   Start.OpenArgument = u"/OPEN=" + ProjectArgument;
-  Start.CurrentFolder = platform::ExcludeTrailingPathDelimiter(platform::ExtractFilePath(AExecutable));
-  platform::Services().StartProgram(Start);
+  Start.CurrentFolder = platform::ExcludeTrailingPathDelimiter(platform::ExtractFilePath(AProgram));
+  return Start;
+}
+
+Text StartFailureMessage(const TLaunchPlan& APlan, const Text& AReason) {
+  return u"Cannot start \"" + APlan.Program + u"\" for version " + IntToText(APlan.Identifier.Version) + u" (" +
+         APlan.Settings.File + u", line " + IntToText(APlan.Settings.Match.LineNumber) + u"): " + AReason;
+}
+
+void LaunchExecutable(const TLaunchPlan& APlan) {
+  const platform::TStartResult Result = platform::Services().StartProgram(APlan.Start);
+  if (Result.Started) return;
+  ShowError(StartFailureMessage(APlan, Result.Reason));
+  throw TProgramEnd{1};
 }
 
 void RunLaunchSequence(const std::vector<Text>& AParameters) {
   platform::Services().SetBusyCursor();
-  if (AParameters.empty()) return;
-  ProjectDir = NormaliseProjectDir(AParameters.front());
-  const int32_t Version = ReadProjectVersion(ProjectDir);
-  if (Version < OldestVersion) {
-    ShowInformation(u"Project to old to open with Kalventra or Sondrave");
-    return;
+  const TLaunchPlan Plan = PlanLaunch(AParameters, platform::ExecutablePath());
+  ProjectDir = Plan.ProjectDir;
+  ExeToStart = Plan.ExeToStart;
+  switch (Plan.Stop) {
+    case TLaunchStop::NoParameter:
+      return;
+    case TLaunchStop::TooOld:
+    case TLaunchStop::NotRecognized:
+      ShowInformation(Plan.Message);
+      return;
+    case TLaunchStop::SettingsUnreadable:
+      throw Exception(Plan.Settings.ErrorKind, Plan.Settings.ErrorMessage);
+    case TLaunchStop::ProgramMissing:
+      ShowError(Plan.Message);
+      throw TProgramEnd{1};
+    case TLaunchStop::LegacyWriteFails:  // foreseen; the write itself tells
+    case TLaunchStop::RunningSession:    // asked below, after the legacy write
+    case TLaunchStop::None:
+      break;
   }
-  ExeToStart = LookupExecutable(Version);
-  if (Version < FirstVersionWithoutLegacySettings) WriteLegacySettings();
-  if (!RunningSessionStep()) return;
-  LaunchExecutable(ExeToStart, ProjectDir);
+  if (Plan.Legacy.Needed) WriteLegacySettings(Plan.Legacy);
+  RunningExe = Plan.RunningExe;
+  if (!RunningSessionStep(RunningExe)) return;
+  LaunchExecutable(Plan);
 }
 
 int RunProgram() {

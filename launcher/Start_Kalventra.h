@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Text.h"
+#include "launcher/LaunchPlan.h"
 
 namespace Start_Kalventra {
 
@@ -21,31 +22,55 @@ struct TProgramEnd {
   int ExitCode;
 };
 
-// Parameter 1 as a project folder: a path naming DBID.DB or DBID.BIN stands
-// for its folder, and the result ends with the path delimiter.
+// Parameter 1 as an absolute project folder: a path whose last part is
+// DBID.BIN or DBID.DB (any letter case) stands for its folder, and the
+// result ends with the path delimiter.
 Text NormaliseProjectDir(Text AParameter);
 
+// A suite program's file name as the user is shown it: lower case.
+Text SessionFileName(const Text& AFilename);
+
+// Every running suite program, in list order.
+std::vector<TSessionFacts> FindRunningSessions();
 // Whether one of the suite's executables runs; AExeName gets the first one's
 // file name in lower case (empty when none runs).
 bool FindRunningSession(Text& AExeName);
 
-// Walks the process list once and ends each suite program it meets:
-// politely, and by force when it has not ended within five seconds.
-void CloseRunningSessions();
+// Ends every suite program in the process list, each at most once:
+// politely, and by force when it has not ended within five seconds. Returns
+// the file names of those that still run.
+std::vector<Text> CloseRunningSessions();
 
-// Step 9 of the main sequence: when a suite program runs, asks whether to
-// close it and closes the sessions on Yes. False when nothing may start.
-bool RunningSessionStep();
+// The question asked when a suite program runs.
+Text RunningSessionQuestion(const Text& ARunningExe);
 
-// The project's database version, or 0 when the folder holds no identifier.
-int32_t ReadProjectVersion(const Text& AFolder);
+// Step 9 of the main sequence: when a suite program runs (ARunningExe is
+// its name), asks whether to close it and closes the sessions on Yes. False
+// when nothing may start; a session that cannot be closed is reported and
+// ends the program.
+bool RunningSessionStep(const Text& ARunningExe);
 
-// The executable for the version. When there is none it tells the user and
-// ends the program (TProgramEnd); it returns only a non-empty text.
-Text LookupExecutable(int32_t AVersion);
+// The project's identifier files and the version one of them gives (0 when
+// none does).
+TIdentifierFacts ReadProjectVersion(const Text& AFolder);
 
-// Starts the executable with /OPEN= and the project folder. Reports nothing.
-void LaunchExecutable(const Text& AExecutable, const Text& AProjectFolder);
+// The settings file's line for the version. A file that is there but
+// cannot be read is recorded, not raised.
+TSettingsFacts LookupExecutable(int32_t AVersion, const Text& ASettingsFile);
+
+// Where and what the legacy write for the project folder goes, and whether
+// the file looks writable.
+TLegacyFacts LegacySettingsFor(const Text& AProjectDir);
+
+// What starting the program for the project folder passes to the system.
+platform::TProgramStart ProgramStartFor(const Text& AProgram, const Text& AProjectFolder);
+
+// The message shown when the planned program cannot be started.
+Text StartFailureMessage(const TLaunchPlan& APlan, const Text& AReason);
+
+// Starts the planned program. A start that fails is reported and ends the
+// program with exit code 1.
+void LaunchExecutable(const TLaunchPlan& APlan);
 
 // The main sequence, from the busy cursor to the start of the program, for
 // the program's parameters.

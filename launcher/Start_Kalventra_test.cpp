@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "platform/PathNames.h"
 #include "platform/Paths.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/PathForms.h"
@@ -17,46 +19,54 @@ Text P(Text APath) { return testing_support::PlatformPath(std::move(APath), u'\\
 }  // namespace
 
 TEST(LaunchSequence, ProjectFolderFromParameterOne) {
+  testing_support::TTempFolder Root;
+  const Text Base = platform::IncludeTrailingPathDelimiter(testing_support::ToText(Root.Path()));
   const std::vector<std::pair<Text, Text>> Cases = {
-      {u"\\P\\DBID.BIN", u"\\P\\"},
-      {u"\\P\\DBID.DB", u"\\P\\"},
-      {u"\\P", u"\\P\\"},
-      {u"\\P\\", u"\\P\\"},
-      {u"\\P\\dbid.bin", u"\\P\\dbid.bin\\"},  // letter case counts here
-      {u"\\P\\DBID.BINARY\\sub", u"\\P\\DBID.BINARY\\"},
-      {u".", u".\\"},
+      {u"P\\DBID.BIN", u"P\\"},
+      {u"P\\DBID.DB", u"P\\"},
+      {u"P", u"P\\"},
+      {u"P\\", u"P\\"},
+      // The last part names the file, whatever its letter case.
+      {u"P\\dbid.bin", u"P\\"},
+      {u"P\\Dbid.Db", u"P\\"},
+      // A folder that merely holds the text is a folder.
+      {u"P\\DBID.DBackup\\Harbour", u"P\\DBID.DBackup\\Harbour\\"},
+      {u"P\\DBID.BINARY\\sub", u"P\\DBID.BINARY\\sub\\"},
+      {u"P\\DBID.BIN\\", u"P\\DBID.BIN\\"},
+      {u"P\\sub\\..\\.\\DBID.BIN", u"P\\"},
   };
   for (const auto& [Parameter, Expected] : Cases)
-    EXPECT_EQ(Start_Kalventra::NormaliseProjectDir(P(Parameter)), P(Expected)) << TextToUtf8(Parameter);
+    EXPECT_EQ(Start_Kalventra::NormaliseProjectDir(Base + P(Parameter)), Base + P(Expected)) << TextToUtf8(Parameter);
+  if (platform::PathDelim == u'\\') {
+    // Either delimiter on Windows.
+    EXPECT_EQ(Start_Kalventra::NormaliseProjectDir(u"C:/Projects/Harbour/DBID.BIN"), u"C:\\Projects\\Harbour\\");
+    EXPECT_EQ(Start_Kalventra::NormaliseProjectDir(u"E:\\"), u"E:\\");
+  }
+}
+
+TEST(LaunchSequence, ARelativeProjectFolderIsTakenFromTheCurrentFolder) {
+  testing_support::TTempFolder Root;
+  std::filesystem::create_directories(Root.Path() / "Projects" / "Harbour");
+  const std::filesystem::path Before = std::filesystem::current_path();
+  std::filesystem::current_path(Root.Path());
+  const Text Dot = Start_Kalventra::NormaliseProjectDir(u".");
+  const Text Nested = Start_Kalventra::NormaliseProjectDir(P(u"Projects\\Harbour\\DBID.BIN"));
+  std::filesystem::current_path(Before);
+  const Text Base = platform::ExpandFileName(testing_support::ToText(Root.Path()));
+  EXPECT_EQ(Dot, platform::IncludeTrailingPathDelimiter(Base));
+  EXPECT_EQ(Nested, platform::IncludeTrailingPathDelimiter(Base) + P(u"Projects\\Harbour\\"));
 }
 
 TEST(LaunchSequence, TheProgramGetsTheQuotedPathAndFolder) {
-  TFakeServices Fake;
-  platform::TScopedServices Scope(Fake);
-  Start_Kalventra::LaunchExecutable(P(u"\\Suite\\KALVENTRA.EXE"), P(u"\\Projects\\Harbour\\"));
-  ASSERT_EQ(Fake.Started.size(), 1u);
-  const platform::TProgramStart& Start = Fake.Started[0];
+  const platform::TProgramStart Start =
+      Start_Kalventra::ProgramStartFor(P(u"\\Suite\\KALVENTRA.EXE"), P(u"\\Projects\\Harbour\\"));
   EXPECT_EQ(Start.Executable, P(u"\\Suite\\KALVENTRA.EXE"));
   EXPECT_EQ(Start.CommandLine, P(u"\"\\Suite\\KALVENTRA.EXE\" /OPEN=\"\\Projects\\Harbour\""));
   EXPECT_EQ(Start.OpenArgument, P(u"/OPEN=\\Projects\\Harbour"));
   EXPECT_EQ(Start.CurrentFolder, P(u"\\Suite"));
-}
-
-TEST(LaunchSequence, AProjectAtADriveRootIsPassedAsTheDriveAlone) {
-  TFakeServices Fake;
-  platform::TScopedServices Scope(Fake);
-  Start_Kalventra::LaunchExecutable(P(u"C:\\KALVENTRA.EXE"), P(u"E:\\"));
-  ASSERT_EQ(Fake.Started.size(), 1u);
-  EXPECT_EQ(Fake.Started[0].CommandLine, P(u"\"C:\\KALVENTRA.EXE\" /OPEN=\"E:\""));
-}
-
-TEST(LaunchSequence, APathWithoutFolderGivesAnEmptyCurrentFolder) {
-  TFakeServices Fake;
-  platform::TScopedServices Scope(Fake);
-  Start_Kalventra::LaunchExecutable(u" KALVENTRA.EXE", P(u".\\"));
-  ASSERT_EQ(Fake.Started.size(), 1u);
-  EXPECT_EQ(Fake.Started[0].CommandLine, u"\" KALVENTRA.EXE\" /OPEN=\".\"");
-  EXPECT_EQ(Fake.Started[0].CurrentFolder, u"");
+  // A project at a drive root is passed as the drive alone.
+  EXPECT_EQ(Start_Kalventra::ProgramStartFor(P(u"C:\\KALVENTRA.EXE"), P(u"E:\\")).CommandLine,
+            P(u"\"C:\\KALVENTRA.EXE\" /OPEN=\"E:\""));
 }
 
 TEST(LaunchSequence, NoParameterEndsAfterTheBusyCursor) {
@@ -128,8 +138,8 @@ TEST_F(RunningSessionGuard, FindsTheFirstSuiteProgramByItsFileName) {
 
 TEST_F(RunningSessionGuard, NothingRunningMeansNoCallAndNoPause) {
   Fake.Processes = {Process(1, u"explorer.exe")};
-  EXPECT_TRUE(Start_Kalventra::RunningSessionStep());
-  Start_Kalventra::CloseRunningSessions();
+  EXPECT_TRUE(Start_Kalventra::RunningSessionStep(u""));
+  EXPECT_TRUE(Start_Kalventra::CloseRunningSessions().empty());
   EXPECT_TRUE(Fake.Dialogs.empty());
   EXPECT_TRUE(Fake.CloseRequests.empty());
   EXPECT_TRUE(Fake.Sleeps.empty());
@@ -138,7 +148,7 @@ TEST_F(RunningSessionGuard, NothingRunningMeansNoCallAndNoPause) {
 TEST_F(RunningSessionGuard, TheQuestionAndItsAnswers) {
   Fake.Processes = {Process(7, u"KALVENTRA.EXE")};
   Fake.DialogAnswer = platform::mrNo;
-  EXPECT_FALSE(Start_Kalventra::RunningSessionStep());
+  EXPECT_FALSE(Start_Kalventra::RunningSessionStep(u"kalventra.exe"));
   ASSERT_EQ(Fake.Dialogs.size(), 1u);
   const auto& Dialog = Fake.Dialogs[0];
   EXPECT_EQ(Dialog.Message,
@@ -147,45 +157,50 @@ TEST_F(RunningSessionGuard, TheQuestionAndItsAnswers) {
   EXPECT_EQ(Dialog.Kind, platform::TMsgDlgType::Confirmation);
   EXPECT_EQ(Dialog.Buttons, platform::mbYes | platform::mbNo);
   EXPECT_EQ(Dialog.X, -1);
-  EXPECT_EQ(Start_Kalventra::RunningExe, u"kalventra.exe");
   EXPECT_TRUE(Fake.CloseRequests.empty());
 
   Fake.DialogAnswer = platform::mrCancel;  // the box closed otherwise: no
-  EXPECT_FALSE(Start_Kalventra::RunningSessionStep());
+  EXPECT_FALSE(Start_Kalventra::RunningSessionStep(u"kalventra.exe"));
   Fake.DialogAnswer = platform::mrYes;
-  EXPECT_TRUE(Start_Kalventra::RunningSessionStep());
+  EXPECT_TRUE(Start_Kalventra::RunningSessionStep(u"kalventra.exe"));
   EXPECT_EQ(Fake.CloseRequests, std::vector<uint32_t>{7});
   EXPECT_TRUE(Fake.Processes.empty());
 }
 
-TEST_F(RunningSessionGuard, TheWalkGoesOnAtTheNextIndexOfTheRebuiltList) {
-  // An ended session moves the next entry into its place; that one is not
-  // visited. A session that ignores the request is killed after the wait.
+TEST_F(RunningSessionGuard, EverySessionIsClosedOnceEvenWhenTheListShifts) {
+  // An ended session moves the next entry into its place; that one is
+  // closed too. A session that ignores the request is killed after the wait.
   Fake.Processes = {Process(1, u"other.exe"), Process(2, u"SONDRAVE.EXE"), Process(3, u"KALVENTRA.EXE"),
                     Process(4, u"other.exe"), Process(5, u"MERANDOLE.EXE")};
   Fake.Processes[4].EndsOnClose = false;
-  Start_Kalventra::CloseRunningSessions();
-  EXPECT_EQ(Fake.CloseRequests, (std::vector<uint32_t>{2, 5}));
+  EXPECT_TRUE(Start_Kalventra::CloseRunningSessions().empty());
+  EXPECT_EQ(Fake.CloseRequests, (std::vector<uint32_t>{2, 3, 5}));
   EXPECT_EQ(Fake.Kills, std::vector<uint32_t>{5});
-  EXPECT_EQ(Fake.Sleeps, (std::vector<uint32_t>{500, 500}));
-  ASSERT_EQ(Fake.Processes.size(), 3u);
-  EXPECT_EQ(Fake.Processes[1].Id, 3u);  // the skipped neighbour keeps running
+  EXPECT_EQ(Fake.Sleeps, (std::vector<uint32_t>{500, 500, 500}));
+  ASSERT_EQ(Fake.Processes.size(), 2u);
+  EXPECT_EQ(Fake.Processes[0].Id, 1u);
+  EXPECT_EQ(Fake.Processes[1].Id, 4u);
 }
 
-TEST_F(RunningSessionGuard, TheLastEntryAndASessionThatCannotBeOpened) {
-  Fake.Processes = {Process(1, u"other.exe"), Process(2, u"KALVENTRA.EXE")};
-  Start_Kalventra::CloseRunningSessions();
-  EXPECT_EQ(Fake.CloseRequests, std::vector<uint32_t>{2});
-  EXPECT_EQ(Fake.Sleeps, std::vector<uint32_t>{500});
-
-  Fake.Sleeps.clear();
-  Fake.CloseRequests.clear();
-  Fake.Processes = {Process(9, u"SONDRAVE.EXE")};
+TEST_F(RunningSessionGuard, ASessionThatCannotBeEndedIsVisitedOnceAndStopsTheStart) {
+  Fake.Processes = {Process(9, u"SONDRAVE.EXE"), Process(10, u"KALVENTRA.EXE")};
   Fake.Processes[0].Killable = false;
   Fake.Processes[0].EndsOnClose = false;
-  Start_Kalventra::CloseRunningSessions();
-  EXPECT_EQ(Fake.CloseRequests, std::vector<uint32_t>{9});
+  EXPECT_EQ(Start_Kalventra::CloseRunningSessions(), std::vector<Text>{u"sondrave.exe"});
+  EXPECT_EQ(Fake.CloseRequests, (std::vector<uint32_t>{9, 10}));
   EXPECT_EQ(Fake.Kills, std::vector<uint32_t>{9});
-  EXPECT_EQ(Fake.Sleeps, std::vector<uint32_t>{500});
-  EXPECT_EQ(Fake.Processes.size(), 1u);
+  EXPECT_EQ(Fake.Sleeps, (std::vector<uint32_t>{500, 500}));
+
+  // Through the question: Yes, then the report, and nothing may start.
+  Fake.Dialogs.clear();
+  Fake.DialogAnswer = platform::mrYes;
+  try {
+    Start_Kalventra::RunningSessionStep(u"sondrave.exe");
+    ADD_FAILURE() << "the step went on";
+  } catch (const Start_Kalventra::TProgramEnd& End) {
+    EXPECT_EQ(End.ExitCode, 1);
+  }
+  ASSERT_EQ(Fake.Dialogs.size(), 2u);
+  EXPECT_EQ(Fake.Dialogs[1].Kind, platform::TMsgDlgType::Error);
+  EXPECT_EQ(Fake.Dialogs[1].Message, u"\"sondrave.exe\" could not be closed and still runs. Nothing was started.");
 }

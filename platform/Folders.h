@@ -43,6 +43,10 @@ bool IsLink(const Text& APath);
 // Removes a link to a folder, never the folder it names.
 bool RemoveLink(const Text& APath);
 
+// Creates the folder and any missing folder above it, each only this user
+// can use; true when the folder exists afterwards.
+bool ForceFolder(const Text& APath);
+
 // Creates a new folder only this user can use, under the system's temporary
 // folder; returns its path with a trailing delimiter, or empty text.
 Text CreatePrivateTempFolder();

@@ -6,6 +6,9 @@
 namespace platform {
 
 extern const char16_t PathDelim;
+// What starting a program adds to a name without an extension (Windows:
+// ".exe"); empty where nothing is added.
+extern const Text ProgramExtension;
 // True for a character that ends a path's folder part: the path delimiter,
 // and on Windows also the drive colon.
 bool IsFolderDelimiter(char16_t AChar);

@@ -30,6 +30,12 @@ struct TProgramStart {
   Text CurrentFolder;
 };
 
+// Whether a start went ahead; when it did not, the system's reason.
+struct TStartResult {
+  bool Started = false;
+  Text Reason;
+};
+
 // A process opened through the services; 0 is none.
 using TProcessHandle = uintptr_t;
 
@@ -50,8 +56,8 @@ class TSystemServices {
                             const Text& AHelpFile) = 0;
   // The process-wide hour-glass cursor.
   virtual void SetBusyCursor() = 0;
-  // Starts the program and returns at once, without waiting or reporting.
-  virtual void StartProgram(const TProgramStart& AStart) = 0;
+  // Starts the program and returns at once, without waiting for it.
+  virtual TStartResult StartProgram(const TProgramStart& AStart) = 0;
   // The report of an error nothing handled: "Application Error", the
   // error's kind and its message.
   virtual void ReportApplicationError(const Text& AKind, const Text& AMessage) = 0;

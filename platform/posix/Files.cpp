@@ -85,7 +85,7 @@ Text MatchFileNameCase(const Text& APath) {
   // Several spellings may exist; the smallest keeps the choice stable.
   Text Best;
   while (const dirent* Entry = ::readdir(Dir)) {
-    const Text Candidate = Utf8ToText(Entry->d_name);
+    const Text Candidate = posix::FromNative(Entry->d_name);
     if (SameTextAscii(Candidate, Name) && (Best.empty() || Candidate < Best)) Best = Candidate;
   }
   ::closedir(Dir);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +16,7 @@ namespace platform {
 
 namespace {
 
+using posix::FromNative;
 using posix::NativePath;
 
 uint32_t AttributesOf(const std::string& AName, const struct stat& AInfo) {
@@ -60,7 +62,7 @@ bool FindEntries(const Text& APattern, uint32_t AMask, std::vector<TFolderEntry>
     }
     const uint32_t Attributes = AttributesOf(Name, Info);
     if ((Attributes & ~AMask & Special) != 0) continue;
-    AEntries.push_back({Utf8ToText(Name), Attributes, static_cast<uint64_t>(Info.st_size)});
+    AEntries.push_back({posix::FromNative(Name), Attributes, static_cast<uint64_t>(Info.st_size)});
   }
   ::closedir(Dir);
   return !AEntries.empty();
@@ -95,12 +97,21 @@ bool IsLink(const Text& APath) {
 
 bool RemoveLink(const Text& APath) { return IsLink(APath) && ::unlink(WithoutTrailingSlash(NativePath(APath)).c_str()) == 0; }
 
+bool ForceFolder(const Text& APath) {
+  const std::string Path = WithoutTrailingSlash(NativePath(APath));
+  struct stat Info;
+  if (Path.empty() || ::stat(Path.c_str(), &Info) == 0) return !Path.empty() && S_ISDIR(Info.st_mode);
+  const size_t Slash = Path.rfind('/');
+  if (Slash != std::string::npos && Slash > 0 && !ForceFolder(FromNative(Path.substr(0, Slash)))) return false;
+  return ::mkdir(Path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 Text CreatePrivateTempFolder() {
   const char* Base = std::getenv("TMPDIR");
   std::string Template = std::string(Base != nullptr && *Base != '\0' ? Base : "/tmp") + "/kalventra-XXXXXX";
   // mkdtemp makes the folder with mode 0700.
   if (::mkdtemp(Template.data()) == nullptr) return Text();
-  return Utf8ToText(Template) + u"/";
+  return posix::FromNative(Template) + u"/";
 }
 
 }  // namespace platform

@@ -1,12 +1,15 @@
 #pragma once
 // Helpers shared by the Linux implementations.
 #include <string>
+#include <string_view>
 
 #include "core/Text.h"
 
 namespace platform::posix {
 
-inline std::string NativePath(const Text& APath) { return TextToUtf8(APath); }
+// Names keep their bytes both ways, UTF-8 or not.
+inline std::string NativePath(const Text& APath) { return TextToNativeBytes(APath); }
+inline Text FromNative(std::string_view AName) { return NativeBytesToText(AName); }
 
 // The text of an errno value.
 Text ErrorText(int AErrno);

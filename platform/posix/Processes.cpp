@@ -64,7 +64,7 @@ std::vector<TModule> ReadModules(pid_t APid) {
 }
 
 bool CopyName(const std::string& AName, char16_t* ABuffer, uint32_t ASize) {
-  const Text Name = Utf8ToText(AName);
+  const Text Name = FromNative(AName);
   if (ASize == 0) return false;
   // Like the Windows call, a name that does not fit is cut.
   const size_t Length = std::min<size_t>(Name.size(), ASize - 1);

@@ -55,12 +55,12 @@ std::optional<TUserEntry> EffectiveUser() {
 // The user's configuration folder stands in for the Windows folder.
 Text ConfigurationFolder() {
   const char* Config = std::getenv("XDG_CONFIG_HOME");
-  if (Config != nullptr && *Config != '\0') return Utf8ToText(Config);
+  if (Config != nullptr && *Config != '\0') return posix::FromNative(Config);
   const char* Home = std::getenv("HOME");
-  if (Home != nullptr && *Home != '\0') return Utf8ToText(std::string(Home) + "/.config");
+  if (Home != nullptr && *Home != '\0') return posix::FromNative(std::string(Home) + "/.config");
   // No HOME in the environment: the home folder the user database gives.
   const std::optional<TUserEntry> User = EffectiveUser();
-  if (User && !User->Home.empty()) return Utf8ToText(User->Home + "/.config");
+  if (User && !User->Home.empty()) return posix::FromNative(User->Home + "/.config");
   return Text();
 }
 
@@ -74,7 +74,7 @@ class TPosixServices final : public TSystemServices {
   // A terminal has no mouse cursor to change.
   void SetBusyCursor() override {}
 
-  void StartProgram(const TProgramStart& AStart) override {
+  TStartResult StartProgram(const TProgramStart& AStart) override {
     // The child changes folder before it runs the program; a relative path
     // still means what it means for the launcher, as it does on Windows.
     std::string Executable = posix::NativePath(AStart.Executable);
@@ -84,14 +84,17 @@ class TPosixServices final : public TSystemServices {
     }
     const std::string OpenArgument = posix::NativePath(AStart.OpenArgument);
     posix_spawn_file_actions_t Actions;
-    if (::posix_spawn_file_actions_init(&Actions) != 0) return;
+    if (const int Error = ::posix_spawn_file_actions_init(&Actions); Error != 0) return {false, posix::ErrorText(Error)};
     // The folder is set in the child only; an empty one fails the start,
     // as it does on Windows, rather than leaving the launcher's own.
     ::posix_spawn_file_actions_addchdir_np(&Actions, posix::NativePath(AStart.CurrentFolder).c_str());
     char* Argv[] = {const_cast<char*>(Executable.c_str()), const_cast<char*>(OpenArgument.c_str()), nullptr};
     pid_t Child;
-    ::posix_spawn(&Child, Executable.c_str(), &Actions, nullptr, Argv, environ);
+    // The C library reports a failed change of folder or exec as the result.
+    const int Error = ::posix_spawn(&Child, Executable.c_str(), &Actions, nullptr, Argv, environ);
     ::posix_spawn_file_actions_destroy(&Actions);
+    if (Error != 0) return {false, posix::ErrorText(Error)};
+    return {true, Text()};
   }
 
   void ReportApplicationError(const Text& AKind, const Text& AMessage) override {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/posix/PosixSupport.h"
 
 namespace platform {
 
@@ -19,7 +20,7 @@ std::vector<Text> CommandLineParameters() {
   while (Start < Raw.size()) {
     const size_t End = Raw.find('\0', Start);
     const size_t Stop = End == std::string::npos ? Raw.size() : End;
-    if (!First) Result.push_back(AnsiToText(std::string_view(Raw).substr(Start, Stop - Start)));
+    if (!First) Result.push_back(posix::FromNative(std::string_view(Raw).substr(Start, Stop - Start)));
     First = false;
     Start = Stop + 1;
   }
@@ -33,7 +34,7 @@ Text ExecutablePath() {
     if (Length < 0) return Text();
     if (static_cast<size_t>(Length) < Buffer.size()) {
       Buffer.resize(static_cast<size_t>(Length));
-      return Utf8ToText(Buffer);
+      return posix::FromNative(Buffer);
     }
     Buffer.resize(Buffer.size() * 2);
   }

@@ -59,6 +59,17 @@ bool RemoveLink(const Text& APath) {
   return IsLink(APath) && ::RemoveDirectoryW(Wide(WithoutTrailingDelimiter(APath))) != FALSE;
 }
 
+bool ForceFolder(const Text& APath) {
+  const Text Path = WithoutTrailingDelimiter(APath);
+  const DWORD Attributes = Path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(Wide(Path));
+  if (Attributes != INVALID_FILE_ATTRIBUTES) return (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const size_t Delimiter = Path.find_last_of(u"\\/");
+  if (Delimiter != Text::npos && Delimiter > 0 && Path[Delimiter - 1] != u':' &&
+      !ForceFolder(Path.substr(0, Delimiter)))
+    return false;
+  return ::CreateDirectoryW(Wide(Path), nullptr) != FALSE || ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
 Text CreatePrivateTempFolder() {
   wchar_t Base[MAX_PATH + 1] = {};
   const DWORD Length = ::GetTempPathW(MAX_PATH + 1, Base);

@@ -65,18 +65,21 @@ class TWin32Services final : public TSystemServices {
 
   void SetBusyCursor() override { ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)); }
 
-  void StartProgram(const TProgramStart& AStart) override {
+  TStartResult StartProgram(const TProgramStart& AStart) override {
     std::vector<wchar_t> CommandLine(AStart.CommandLine.begin(), AStart.CommandLine.end());
     CommandLine.push_back(L'\0');
     STARTUPINFOW StartupInfo{};
     StartupInfo.cb = sizeof(StartupInfo);
-    StartupInfo.dwFlags = STARTF_USESHOWWINDOW;  // wShowWindow stays 0
+    // Shown as the desktop shell shows a program it opens.
+    StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+    StartupInfo.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION ProcessInfo{};
-    if (::CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                         win32::Wide(AStart.CurrentFolder), &StartupInfo, &ProcessInfo)) {
-      ::CloseHandle(ProcessInfo.hThread);
-      ::CloseHandle(ProcessInfo.hProcess);
-    }
+    if (!::CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                          win32::Wide(AStart.CurrentFolder), &StartupInfo, &ProcessInfo))
+      return {false, win32::SysErrorMessage(::GetLastError())};
+    ::CloseHandle(ProcessInfo.hThread);
+    ::CloseHandle(ProcessInfo.hProcess);
+    return {true, Text()};
   }
 
   void ReportApplicationError(const Text& AKind, const Text& AMessage) override {

@@ -58,11 +58,11 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, TerminalName.c_str(), O_RDWR, 0);
   ::posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   ::posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDERR_FILENO);
-  ::posix_spawn_file_actions_addchdir_np(&Actions, TextToUtf8(ARequest.WorkingFolder).c_str());
+  ::posix_spawn_file_actions_addchdir_np(&Actions, TextToNativeBytes(ARequest.WorkingFolder).c_str());
 
   const std::string Launcher = TextToUtf8(ARequest.Launcher);
   std::vector<std::string> Args = {Launcher};
-  if (ARequest.Argument) Args.push_back(TextToUtf8(*ARequest.Argument));
+  if (ARequest.Argument) Args.push_back(TextToNativeBytes(*ARequest.Argument));
   std::vector<char*> Argv;
   for (std::string& Arg : Args) Argv.push_back(Arg.data());
   Argv.push_back(nullptr);

@@ -24,7 +24,10 @@ class TFakeServices final : public platform::TSystemServices {
     return DialogAnswer;
   }
   void SetBusyCursor() override { ++BusyCursorCalls; }
-  void StartProgram(const platform::TProgramStart& AStart) override { Started.push_back(AStart); }
+  platform::TStartResult StartProgram(const platform::TProgramStart& AStart) override {
+    Started.push_back(AStart);
+    return StartResult;
+  }
   void ReportApplicationError(const Text& AKind, const Text& AMessage) override {
     Errors.push_back(AKind + u": " + AMessage);
   }
@@ -110,6 +113,7 @@ class TFakeServices final : public platform::TSystemServices {
   std::vector<TDialog> Dialogs;
   int BusyCursorCalls = 0;
   std::vector<platform::TProgramStart> Started;
+  platform::TStartResult StartResult{true, Text()};
   std::vector<Text> Errors;
   std::vector<uint32_t> Sleeps;
 

@@ -1,0 +1,203 @@
+#include "launcher/LaunchPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "launcher/Start_Kalventra.h"
+#include "platform/PathNames.h"
+#include "platform/Paths.h"
+#include "platform/Platform.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/FileLock.h"
+#include "tests/support/TestFiles.h"
+
+namespace fs = std::filesystem;
+using Start_Kalventra::PlanLaunch;
+using Start_Kalventra::TLaunchPlan;
+using Start_Kalventra::TLaunchStop;
+using testing_support::ToText;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+std::string VersionBytes(int32_t AVersion) {
+  std::string Result(4, '\0');
+  for (int I = 0; I < 4; ++I) Result[static_cast<size_t>(I)] = static_cast<char>((AVersion >> (8 * I)) & 0xFF);
+  return Result;
+}
+
+// A launcher in suite/, its program beside it, a project and a Windows
+// folder of their own; nothing runs unless a test says so.
+class LaunchPlanning : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(Root.Path() / "suite");
+    fs::create_directories(Root.Path() / "windows");
+    Fake.WindowsFolder = ToText(Root.Path() / "windows");
+    WriteFileBytes(Root.Path() / "suite" / "KALVENTRA.EXE", "");
+  }
+
+  Text Launcher() const { return ToText(Root.Path() / "suite" / "Start.exe"); }
+  Text Program() const { return ToText(Root.Path() / "suite" / "KALVENTRA.EXE"); }
+  fs::path SettingsFile() const { return Root.Path() / "suite" / "Start.ini"; }
+
+  fs::path Project(int32_t AVersion) const {
+    const fs::path Folder = Root.Path() / "Harbour";
+    fs::create_directories(Folder);
+    WriteFileBytes(Folder / "DBID.BIN", VersionBytes(AVersion));
+    return Folder;
+  }
+
+  TLaunchPlan Plan(const fs::path& AArgument) { return PlanLaunch({ToText(AArgument)}, Launcher()); }
+
+  testing_support::TTempFolder Root;
+  testing_support::TFakeServices Fake;
+  platform::TScopedServices Scope{Fake};
+};
+
+}  // namespace
+
+TEST_F(LaunchPlanning, TheMainRoadIsDecidedWithoutDoingAnything) {
+  const fs::path Harbour = Project(1020);
+  WriteFileBytes(SettingsFile(), "[Suite]\r\n1020=" + TextToUtf8(Program()) + "\r\n");
+  const TLaunchPlan P = Plan(Harbour / "DBID.BIN");
+
+  EXPECT_EQ(P.Stop, TLaunchStop::None);
+  EXPECT_EQ(P.ProjectDir, platform::IncludeTrailingPathDelimiter(ToText(Harbour)));
+  EXPECT_EQ(P.Identifier.File, ToText(Harbour / "DBID.BIN"));
+  EXPECT_EQ(P.Identifier.Version, 1020);
+  EXPECT_FALSE(P.Identifier.DbExists);
+  EXPECT_EQ(P.Settings.File, ToText(SettingsFile()));
+  EXPECT_EQ(P.Settings.Match.LineNumber, 2);
+  EXPECT_EQ(P.Program, Program());
+  EXPECT_TRUE(P.ProgramExists);
+  EXPECT_EQ(P.Start.CommandLine, u"\"" + Program() + u"\" /OPEN=\"" + ToText(Harbour) + u"\"");
+  EXPECT_EQ(P.Start.CurrentFolder, ToText(Root.Path() / "suite"));
+  EXPECT_TRUE(P.Legacy.Needed);
+  EXPECT_TRUE(P.Legacy.Writable) << TextToUtf8(P.Legacy.Problem);
+  EXPECT_EQ(P.Legacy.File, ToText(Root.Path() / "windows" / "SONDRAVE.INI"));
+  EXPECT_EQ(P.Legacy.Value, P.ProjectDir);
+  // Nothing was written, asked or started.
+  EXPECT_FALSE(fs::exists(Root.Path() / "windows" / "SONDRAVE.INI"));
+  EXPECT_TRUE(Fake.Dialogs.empty());
+  EXPECT_TRUE(Fake.Started.empty());
+}
+
+TEST_F(LaunchPlanning, EachStopAndWhatTheUserWouldBeShown) {
+  const fs::path Harbour = Project(1030);
+  const std::string ProgramLine = "1030=" + TextToUtf8(Program()) + "\n";
+
+  EXPECT_EQ(PlanLaunch({}, Launcher()).Stop, TLaunchStop::NoParameter);
+
+  fs::create_directories(Root.Path() / "empty");
+  TLaunchPlan P = Plan(Root.Path() / "empty");
+  EXPECT_EQ(P.Stop, TLaunchStop::TooOld);
+  EXPECT_EQ(P.Message, u"Project to old to open with Kalventra or Sondrave");
+  EXPECT_FALSE(P.Identifier.BinExists);
+
+  P = Plan(Harbour);  // no settings file
+  EXPECT_EQ(P.Stop, TLaunchStop::NotRecognized);
+  EXPECT_FALSE(P.Settings.Exists);
+  EXPECT_EQ(P.Message, u"Version of project not recognized (1030)");
+
+  WriteFileBytes(SettingsFile(), "1029=x\n1030=\n" + ProgramLine);
+  P = Plan(Harbour);
+  EXPECT_EQ(P.Stop, TLaunchStop::NotRecognized);
+  EXPECT_EQ(P.Settings.Match.LineNumber, 2);  // the first line for the version has no value
+
+  {
+    testing_support::THeldForWriting Writer(ToText(SettingsFile()));
+    ASSERT_TRUE(Writer.Held());
+    P = Plan(Harbour);
+    EXPECT_EQ(P.Stop, TLaunchStop::SettingsUnreadable);
+    EXPECT_EQ(P.Settings.ErrorKind, u"EFOpenError");
+  }
+
+  WriteFileBytes(SettingsFile(), "\n\n1030=" + TextToUtf8(ToText(Root.Path() / "suite" / "MISSING.EXE")) + "\n");
+  P = Plan(Harbour);
+  EXPECT_EQ(P.Stop, TLaunchStop::ProgramMissing);
+  EXPECT_EQ(P.Message, u"Cannot start \"" + ToText(Root.Path() / "suite" / "MISSING.EXE") + u"\" for version 1030 (" +
+                           ToText(SettingsFile()) + u", line 3): " + platform::NoSuchFileText());
+
+  WriteFileBytes(SettingsFile(), ProgramLine);
+  Fake.Processes = {{4, ToText(Root.Path() / "Kalventra.Exe")}};
+  P = Plan(Harbour);
+  EXPECT_EQ(P.Stop, TLaunchStop::RunningSession);
+  ASSERT_EQ(P.Sessions.size(), 1u);
+  EXPECT_EQ(P.Sessions[0].ProcessID, 4u);
+  EXPECT_EQ(P.RunningExe, u"kalventra.exe");
+  EXPECT_EQ(P.Message.rfind(u"\"kalventra.exe\" already running.", 0), 0u);
+  EXPECT_TRUE(Fake.CloseRequests.empty());
+}
+
+TEST_F(LaunchPlanning, AnUnwritableLegacyFileIsForeseen) {
+  const fs::path Old = Project(1016);
+  WriteFileBytes(SettingsFile(), "1016=" + TextToUtf8(Program()));
+  fs::create_directories(Root.Path() / "windows" / "SONDRAVE.INI");
+  const TLaunchPlan P = Plan(Old);
+  EXPECT_EQ(P.Stop, TLaunchStop::LegacyWriteFails);
+  EXPECT_EQ(P.Message, u"EIniFileException: Unable to write to " + ToText(Root.Path() / "windows" / "SONDRAVE.INI"));
+  EXPECT_FALSE(P.Legacy.Problem.empty());
+}
+
+TEST_F(LaunchPlanning, AProgramNamedWithoutAFolderStandsBesideTheLauncher) {
+  const fs::path Harbour = Project(1030);
+  WriteFileBytes(SettingsFile(), "1030=KALVENTRA.EXE");
+  const TLaunchPlan P = Plan(Harbour);
+  EXPECT_EQ(P.Stop, TLaunchStop::None);
+  EXPECT_EQ(P.ExeToStart, u"KALVENTRA.EXE");
+  EXPECT_EQ(P.Program, Program());
+  EXPECT_EQ(P.Start.CurrentFolder, ToText(Root.Path() / "suite"));
+}
+
+TEST(LaunchSequenceFailures, AMissingProgramIsReportedBeforeAnythingIsWrittenOrClosed) {
+  testing_support::TTempFolder Root;
+  testing_support::TFakeServices Fake;
+  platform::TScopedServices Scope{Fake};
+  Fake.WindowsFolder = ToText(Root.Path());
+  Fake.Processes = {{4, u"KALVENTRA.EXE"}};
+  fs::create_directories(Root.Path() / "Old");
+  WriteFileBytes(Root.Path() / "Old" / "DBID.BIN", VersionBytes(1020));
+  const fs::path Settings = fs::path(testing_support::ToPath(platform::ExecutablePath())).replace_extension(".ini");
+  WriteFileBytes(Settings, "1020=" + TextToUtf8(ToText(Root.Path() / "MISSING.EXE")));
+  int ExitCode = 0;
+  try {
+    Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Old")});
+  } catch (const Start_Kalventra::TProgramEnd& End) {
+    ExitCode = End.ExitCode;
+  }
+  fs::remove(Settings);
+  EXPECT_EQ(ExitCode, 1);
+  ASSERT_EQ(Fake.Dialogs.size(), 1u);
+  EXPECT_EQ(Fake.Dialogs[0].Kind, platform::TMsgDlgType::Error);
+  EXPECT_NE(Fake.Dialogs[0].Message.find(ToText(Root.Path() / "MISSING.EXE")), Text::npos);
+  EXPECT_FALSE(fs::exists(Root.Path() / "SONDRAVE.INI"));
+  EXPECT_TRUE(Fake.CloseRequests.empty());
+  EXPECT_TRUE(Fake.Started.empty());
+}
+
+TEST(LaunchSequenceFailures, AStartThatFailsIsReportedWithTheSystemsReason) {
+  testing_support::TTempFolder Root;
+  testing_support::TFakeServices Fake;
+  platform::TScopedServices Scope{Fake};
+  Fake.StartResult = {false, u"Access is denied."};
+  fs::create_directories(Root.Path() / "Harbour");
+  WriteFileBytes(Root.Path() / "Harbour" / "DBID.BIN", VersionBytes(1030));
+  WriteFileBytes(Root.Path() / "KALVENTRA.EXE", "");
+  const fs::path Settings = fs::path(testing_support::ToPath(platform::ExecutablePath())).replace_extension(".ini");
+  WriteFileBytes(Settings, "1030=" + TextToUtf8(ToText(Root.Path() / "KALVENTRA.EXE")));
+  int ExitCode = 0;
+  try {
+    Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Harbour")});
+  } catch (const Start_Kalventra::TProgramEnd& End) {
+    ExitCode = End.ExitCode;
+  }
+  fs::remove(Settings);
+  EXPECT_EQ(ExitCode, 1);
+  ASSERT_EQ(Fake.Started.size(), 1u);
+  ASSERT_EQ(Fake.Dialogs.size(), 1u);
+  EXPECT_EQ(Fake.Dialogs[0].Message, u"Cannot start \"" + ToText(Root.Path() / "KALVENTRA.EXE") +
+                                         u"\" for version 1030 (" + ToText(Settings) + u", line 1): Access is denied.");
+}
