@@ -10,9 +10,13 @@ namespace e2e {
 
 struct TLaunchResult {
   int ExitCode = -1;
-  // Title and text of the one message shown; both empty when none was.
+  // Title and text of the first message shown; both empty when none was.
   Text Title;
   Text Message;
+  // The last one, when another followed the first (an answered question
+  // and then a report); otherwise empty.
+  Text LastTitle;
+  Text LastMessage;
 };
 
 struct TLaunchRequest {

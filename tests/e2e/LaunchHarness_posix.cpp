@@ -36,6 +36,18 @@ std::vector<std::string> ChildEnvironment(const Text& AUserFolder) {
   return Result;
 }
 
+// "Title: text" with its line end, as the launcher writes a message.
+void SplitMessage(std::string AOutput, Text& ATitle, Text& AMessage) {
+  if (!AOutput.empty() && AOutput.back() == '\n') AOutput.pop_back();
+  const size_t Colon = AOutput.find(": ");
+  if (Colon != std::string::npos) {
+    ATitle = Utf8ToText(AOutput.substr(0, Colon));
+    AMessage = Utf8ToText(AOutput.substr(Colon + 2));
+  } else {
+    AMessage = Utf8ToText(AOutput);
+  }
+}
+
 }  // namespace
 
 TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
@@ -102,17 +114,15 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 
   // A message reads "Title: text" and ends with a line end; a question is
-  // followed by its prompt.
-  const size_t Prompt = Output.rfind("[Y/n] ");
-  if (Prompt != std::string::npos) Output.erase(Prompt);
-  if (!Output.empty() && Output.back() == '\n') Output.pop_back();
-  const size_t Colon = Output.find(": ");
-  if (Colon != std::string::npos) {
-    Result.Title = Utf8ToText(Output.substr(0, Colon));
-    Result.Message = Utf8ToText(Output.substr(Colon + 2));
-  } else {
-    Result.Message = Utf8ToText(Output);
+  // followed by its prompt, and whatever is shown after the answer by that.
+  std::string Later;
+  const size_t Prompt = Output.find("[Y/n] ");
+  if (Prompt != std::string::npos) {
+    Later = Output.substr(Prompt + 6);
+    Output.erase(Prompt);
   }
+  SplitMessage(Output, Result.Title, Result.Message);
+  SplitMessage(Later, Result.LastTitle, Result.LastMessage);
   return Result;
 }
 

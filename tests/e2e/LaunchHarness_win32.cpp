@@ -66,6 +66,7 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   TScopedHandle Thread(Info.hThread);
 
   const ULONGLONG Deadline = ::GetTickCount64() + 60000;
+  HWND Answered = nullptr;
   while (::WaitForSingleObject(Process.Get(), 50) == WAIT_TIMEOUT) {
     if (::GetTickCount64() > Deadline) {
       ::TerminateProcess(Process.Get(), 255);
@@ -73,9 +74,19 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
     }
     TBoxSearch Search{Info.dwProcessId};
     ::EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&Search));
-    if (Search.Box == nullptr || !Result.Title.empty()) continue;
-    Result.Title = WindowText(Search.Box);
-    if (const HWND Static = ::GetDlgItem(Search.Box, MessageTextId)) Result.Message = WindowText(Static);
+    // A box stays on the screen a moment after it was answered.
+    if (Search.Box == nullptr || Search.Box == Answered) continue;
+    Answered = Search.Box;
+    const HWND Static = ::GetDlgItem(Search.Box, MessageTextId);
+    const Text Title = WindowText(Search.Box);
+    const Text Message = Static != nullptr ? WindowText(Static) : Text();
+    if (Result.Title.empty()) {
+      Result.Title = Title;
+      Result.Message = Message;
+    } else {
+      Result.LastTitle = Title;
+      Result.LastMessage = Message;
+    }
     AnswerBox(Search.Box, ARequest.Answer);
   }
   DWORD ExitCode = 0;

@@ -11,12 +11,13 @@
 #include <thread>
 
 #include "files/L_FileUtils.h"
+#include "platform/PathNames.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
-#include "process/L_ProcessList.h"
-#include "tests/support/ChildProcess.h"
 #include "platform/Platform.h"
+#include "process/L_ProcessList.h"
 #include "tests/e2e/LaunchHarness.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/suite/SuiteRecord.h"
 #include "tests/support/FileLock.h"
 #include "tests/support/ParadoxTables.h"
@@ -159,7 +160,7 @@ class LauncherE2E : public ::testing::Test {
     if (OnWindows) {
       EXPECT_EQ(Record.at("commandline"), "\"" + Exe + "\" /OPEN=\"" + Folder + "\"");
       EXPECT_EQ(Record.at("flags"), "1");  // STARTF_USESHOWWINDOW alone
-      EXPECT_EQ(Record.at("show"), "0");
+      EXPECT_EQ(Record.at("show"), "1");  // SW_SHOWNORMAL, as the shell starts programs
     } else {
       EXPECT_EQ(Record.at("argc"), "2");
       EXPECT_EQ(Record.at("arg0"), Exe);
@@ -188,8 +189,17 @@ TEST_F(LauncherE2E, OpeningDbidBinStartsTheProgramForItsVersion) {
 TEST_F(LauncherE2E, EveryFormOfTheProjectArgumentNamesTheFolder) {
   const fs::path Harbour = Project(u"Harbour", 1030);
   Settings(SuiteLine(1030));
-  for (const Text& Argument :
-       {ToText(Harbour), ToText(Harbour / ""), ToText(Harbour / "DBID.DB"), ToText(Harbour / "DBID.BIN")}) {
+  std::vector<Text> Arguments = {ToText(Harbour),           ToText(Harbour / ""),
+                                 ToText(Harbour / "DBID.DB"), ToText(Harbour / "DBID.BIN"),
+                                 ToText(Harbour / "dbid.bin"), ToText(Harbour / "Dbid.Db"),
+                                 ToText(Harbour / "sub" / ".." / "DBID.BIN")};
+  if (OnWindows) {
+    Text Slashed = ToText(Harbour / "DBID.BIN");
+    for (char16_t& C : Slashed)
+      if (C == u'\\') C = u'/';
+    Arguments.push_back(Slashed);
+  }
+  for (const Text& Argument : Arguments) {
     fs::remove(Suite / suite_record::FileName);
     const auto Result = Run(Argument);
     EXPECT_EQ(Result.ExitCode, 0) << TextToUtf8(Argument);
@@ -197,11 +207,21 @@ TEST_F(LauncherE2E, EveryFormOfTheProjectArgumentNamesTheFolder) {
   }
 }
 
-TEST_F(LauncherE2E, ARelativeDotIsPassedOnAsItIs) {
-  const fs::path Harbour = Project(u"Harbour", 1030);
+TEST_F(LauncherE2E, ARelativeProjectFolderIsOpenedWhereTheLauncherStands) {
+  const fs::path Harbour = Project(u"Projects/Harbour", 1030);
   Settings(SuiteLine(1030));
   EXPECT_EQ(Run(u".", Harbour).ExitCode, 0);
-  ExpectStartedWith(".");
+  ExpectStartedWith(Harbour);
+  fs::remove(Suite / suite_record::FileName);
+  EXPECT_EQ(Run(Text(u"Projects") + platform::PathDelim + u"Harbour", Root.Path()).ExitCode, 0);
+  ExpectStartedWith(Harbour);
+}
+
+TEST_F(LauncherE2E, AProgramNamedWithoutAFolderIsTheOneBesideTheLauncher) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings("1030=KALVENTRA.EXE\r\n");
+  EXPECT_EQ(Run(ToText(Harbour), Root.Path()).ExitCode, 0);
+  ExpectStartedWith(Harbour);
 }
 
 TEST_F(LauncherE2E, ARelativeProgramPathMeansWhatItMeansForTheLauncher) {
@@ -273,9 +293,6 @@ TEST_F(LauncherE2E, FoldersWithoutAUsableIdentifierAreTooOld) {
     Huge.seekp((64 << 20) - 1);
     Huge.put('\0');
   }
-  // A lower-case identifier path is not recognised as one and names a folder.
-  const fs::path Harbour = Project(u"Harbour", 1030);
-  Folders.push_back(Harbour / "dbid.bin");
 
   for (const fs::path& Each : Folders) {
     const auto Result = Run(ToText(Each));
@@ -324,15 +341,19 @@ TEST_F(LauncherE2E, SettingsInUnicodeFilesAndTheFirstOfTwoLines) {
   }
 }
 
-TEST_F(LauncherE2E, AProgramThatCannotBeStartedIsPassedOverQuietly) {
+TEST_F(LauncherE2E, AProgramThatCannotBeStartedIsReported) {
   const fs::path Harbour = Project(u"Harbour", 1030);
-  // A missing program, and a path that begins with a blank.
-  for (const std::string& Content :
-       {"1030=" + TextToUtf8(ToText(Suite / "MISSING.EXE")), "1030= " + TextToUtf8(ToText(SuiteProgram))}) {
-    Settings(Content);
+  const Text SettingsPath = ToText(fs::path(Launcher).replace_extension(".ini"));
+  // A missing program, a path that begins with a blank, a quoted one.
+  for (const Text& Value : {ToText(Suite / "MISSING.EXE"), u" " + ToText(SuiteProgram),
+                            u"\"" + ToText(SuiteProgram) + u"\""}) {
+    Settings("; suite programs\r\n1030=" + TextToUtf8(Value) + "\r\n");
     const auto Result = Run(ToText(Harbour));
-    EXPECT_EQ(Result.ExitCode, 0);
-    EXPECT_EQ(Result.Message, u"");
+    EXPECT_EQ(Result.ExitCode, 1) << TextToUtf8(Value);
+    EXPECT_EQ(Result.Title, u"Error");
+    const Text Expected = u"Cannot start \"" + Value + u"\" for version 1030 (" + SettingsPath + u", line 2): ";
+    EXPECT_EQ(Result.Message.substr(0, Expected.size()), Expected) << TextToUtf8(Result.Message);
+    EXPECT_GT(Result.Message.size(), Expected.size()) << "no reason given";
   }
   EXPECT_TRUE(NothingStarted());
 }
@@ -442,4 +463,92 @@ TEST_F(LauncherE2E, AProjectWithOnlyDbidDbIsIdentifiedByItsTable) {
   EXPECT_EQ(Run(ToText(Old / "DBID.DB")).ExitCode, 0);
   ExpectStartedWith(Old);
   EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), LegacyIniFor(Old));
+}
+
+TEST_F(LauncherE2E, YesClosesEverySessionBeforeTheProgramStarts) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1030));
+  // Two sessions, next to each other in the process list as often as not.
+  const fs::path First = SessionProgram("SONDRAVE.EXE");
+  const fs::path Second = SessionProgram("MERANDOLE.EXE");
+  testing_support::TChildProcess RunningFirst(First, "polite");
+  ASSERT_TRUE(testing_support::WaitUntilReady(First));
+  testing_support::TChildProcess RunningSecond(Second, "polite");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Second));
+  const auto Result = Run(ToText(Harbour), {}, platform::mrYes);
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.Title, u"Confirm");
+  EXPECT_EQ(Result.LastMessage, u"");
+  EXPECT_TRUE(RunningFirst.WaitForEnd(10000));
+  EXPECT_TRUE(RunningSecond.WaitForEnd(10000));
+  ExpectStartedWith(Harbour);
+}
+
+TEST_F(LauncherE2E, AProgramTheSystemRefusesToStartIsReportedWithItsReason) {
+  if (OnWindows) GTEST_SKIP() << "a file that is no program: natively only, Wine may run anything";
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  const fs::path NoProgram = Suite / "NOPROGRAM.EXE";
+  WriteFileBytes(NoProgram, "not a program");
+  fs::permissions(NoProgram, fs::perms::owner_read | fs::perms::owner_write);
+  Settings("1030=" + TextToUtf8(ToText(NoProgram)));
+  const auto Result = Run(ToText(Harbour));
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_EQ(Result.Title, u"Error");
+  EXPECT_NE(Result.Message.find(u"Permission denied"), Text::npos) << TextToUtf8(Result.Message);
+  EXPECT_TRUE(NothingStarted());
+}
+
+TEST_F(LauncherE2E, AFreshAccountGetsItsConfigurationFolder) {
+  if (OnWindows) GTEST_SKIP() << "the Windows folder is always there";
+  const fs::path Old = Project(u"Old", 1020);
+  Settings(SuiteLine(1020));
+  const fs::path Config = Root.Path() / "fresh" / "config";
+  e2e::TLaunchRequest Request;
+  Request.Launcher = ToText(Launcher);
+  Request.Argument = ToText(Old);
+  Request.WorkingFolder = ToText(Root.Path());
+  Request.UserFolder = ToText(Config);
+  const auto Result = e2e::RunLauncher(Request);
+  EXPECT_EQ(Result.ExitCode, 0) << TextToUtf8(Result.Message);
+  EXPECT_EQ(testing_support::ReadFileBytes(Config / "SONDRAVE.INI"), LegacyIniFor(Old));
+  EXPECT_EQ(fs::status(Config).permissions() & fs::perms::all, fs::perms::owner_all);
+  ExpectStartedWith(Old);
+}
+
+TEST_F(LauncherE2E, FolderNamesThatAreNotUtf8KeepTheirBytes) {
+  if (OnWindows) GTEST_SKIP() << "Windows names are UTF-16";
+  const fs::path Cafe = Root.Path() / std::string("caf\xE9");
+  fs::create_directories(Cafe);
+  WriteFileBytes(Cafe / "DBID.BIN", VersionBytes(1030));
+  Settings(SuiteLine(1030));
+  EXPECT_EQ(Run(NativeBytesToText(Cafe.string())).ExitCode, 0);
+  const auto Record = Received();
+  ASSERT_FALSE(Record.empty()) << "the suite program was not started";
+  EXPECT_EQ(Record.at("arg1"), "/OPEN=" + Cafe.string());
+}
+
+TEST_F(LauncherE2E, TheLegacyFileNeverRecordsAFolderTheOlderProgramsCannotRead) {
+  // A name outside the ANSI code page: its short form, or nothing at all.
+  const fs::path Far = Project(OnWindows ? u"\u65E5\u672C \u0416" : u"\u65E5\u672C", 1020);
+  Settings(SuiteLine(1020));
+  const auto Result = Run(ToText(Far));
+  if (!OnWindows) {
+    // UTF-8 is this system's code page: the name is written as it is.
+    EXPECT_EQ(Result.ExitCode, 0);
+    EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), LegacyIniFor(Far));
+    return;
+  }
+  ASSERT_FALSE(platform::SurvivesAnsiCodePage(ToText(Far))) << "this test needs a single-byte ANSI code page";
+  const Text Short = platform::ShortPathName(ToText(Far));
+  if (Short.empty() || !platform::SurvivesAnsiCodePage(Short)) {
+    EXPECT_EQ(Result.ExitCode, 1);
+    EXPECT_EQ(Result.Message, u"EIniFileException: Unable to write to " + ToText(LegacyIni()));
+    EXPECT_TRUE(NothingStarted());
+    return;
+  }
+  EXPECT_EQ(Result.ExitCode, 0) << TextToUtf8(Result.Message);
+  const std::string Written = testing_support::ReadFileBytes(LegacyIni());
+  EXPECT_EQ(Written, "[Directories]\r\nDatabaseDir=" + TextToUtf8(Short) + "\\\r\n");
+  EXPECT_TRUE(fs::equivalent(ToPath(Short), Far));
+  ExpectStartedWith(Far);
 }
