@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 TFormatSettings FormatSettings;
@@ -202,12 +203,42 @@ bool TryStrToDateTime(const Text& AText, double& AValue, const TFormatSettings& 
   return true;
 }
 
+namespace {
+
+// The forms of the morning/afternoon marker, longest first.
+constexpr std::u16string_view MarkerForms[] = {u"ampm", u"am/pm", u"a/p"};
+
+// The marker form at APosition of APattern, ASCII case ignored; empty when
+// there is none.
+std::u16string_view MarkerAt(const Text& APattern, size_t APosition) {
+  for (const std::u16string_view Form : MarkerForms)
+    if (SameTextAscii(std::u16string_view(APattern).substr(APosition, Form.size()), Form)) return Form;
+  return {};
+}
+
+}  // namespace
+
 Text FormatDateTime(const Text& APattern, double AValue, const TFormatSettings& ASettings) {
   int Year, Month, Day, Hour, Minute, Second;
   if (!DecodeDate(AValue, Year, Month, Day)) throw EConvertError(u"Invalid date-time value " + FloatToStr(AValue, ASettings));
   DecodeTime(AValue, Hour, Minute, Second);
+  bool TwelveHours = false;
+  for (size_t I = 0; I < APattern.size() && !TwelveHours; ++I) TwelveHours = !MarkerAt(APattern, I).empty();
+  const int ClockHour = TwelveHours ? (Hour % 12 == 0 ? 12 : Hour % 12) : Hour;
+  const bool Afternoon = Hour >= 12;
   Text Result;
   for (size_t I = 0; I < APattern.size();) {
+    if (const std::u16string_view Form = MarkerAt(APattern, I); !Form.empty()) {
+      if (Form == MarkerForms[0]) {
+        Result += Afternoon ? ASettings.TimePMString : ASettings.TimeAMString;
+      } else {
+        // "am/pm" and "a/p" give their half as the pattern writes it.
+        const size_t Slash = Form.find(u'/');
+        Result += Afternoon ? APattern.substr(I + Slash + 1, Form.size() - Slash - 1) : APattern.substr(I, Slash);
+      }
+      I += Form.size();
+      continue;
+    }
     const char16_t C = static_cast<char16_t>(APattern[I] >= u'A' && APattern[I] <= u'Z' ? APattern[I] + 32 : APattern[I]);
     size_t Run = 1;
     while (I + Run < APattern.size() && (APattern[I + Run] | 0x20) == C && (C == u'd' || C == u'm' || C == u'y' || C == u'h' || C == u'n' || C == u's')) ++Run;
@@ -215,7 +246,7 @@ Text FormatDateTime(const Text& APattern, double AValue, const TFormatSettings& 
       case u'd': Result += Digits(Day, Run >= 2 ? 2 : 1); break;
       case u'm': Result += Digits(Month, Run >= 2 ? 2 : 1); break;
       case u'y': Result += Run >= 3 ? Digits(Year, 4) : Digits(Year % 100, 2); break;
-      case u'h': Result += Digits(Hour, Run >= 2 ? 2 : 1); break;
+      case u'h': Result += Digits(ClockHour, Run >= 2 ? 2 : 1); break;
       case u'n': Result += Digits(Minute, Run >= 2 ? 2 : 1); break;
       case u's': Result += Digits(Second, Run >= 2 ? 2 : 1); break;
       case u'/': Result += ASettings.DateSeparator; break;

@@ -11,9 +11,13 @@ struct TFormatSettings {
   char16_t DateSeparator = u'/';
   char16_t TimeSeparator = u':';
   // Patterns of d, dd, m, mm, yy, yyyy, h, hh, n, nn, s, ss and "/" ":" for
-  // the separators above; other characters stand for themselves.
+  // the separators above; "ampm" is the marker below and "am/pm" or "a/p"
+  // one of its two halves as written, each turning h into the 12-hour
+  // clock. Other characters stand for themselves.
   Text ShortDateFormat = u"dd/mm/yyyy";
   Text LongTimeFormat = u"hh:nn:ss";
+  Text TimeAMString = u"AM";
+  Text TimePMString = u"PM";
 };
 
 // The process's settings, taken from the user's locale when the program

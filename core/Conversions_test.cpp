@@ -75,3 +75,15 @@ TEST(Conversions, DatesAndTimesBothWays) {
   EXPECT_EQ(FormatDateTime(u"dd hh:nn", -1.25, TFormatSettings()), u"29 06:00");
   EXPECT_THROW(FormatDateTime(u"dd", -693594.0, TFormatSettings()), EConvertError);
 }
+
+TEST(Conversions, TheMorningAndAfternoonMarkerTurnsTheClockToTwelveHours) {
+  const double OneFourFive = (13 * 3600 + 4 * 60 + 5) / 86400.0;
+  TFormatSettings Settings;
+  Settings.TimePMString = u"nachm.";
+  EXPECT_EQ(FormatDateTime(u"h:nn:ss ampm", OneFourFive, TFormatSettings()), u"1:04:05 PM");
+  EXPECT_EQ(FormatDateTime(u"h:nn:ss AMPM", OneFourFive, Settings), u"1:04:05 nachm.");
+  EXPECT_EQ(FormatDateTime(u"hh:nn am/pm", 0.0, Settings), u"12:00 am");
+  EXPECT_EQ(FormatDateTime(u"hh:nn AM/PM", 0.5, Settings), u"12:00 PM");
+  EXPECT_EQ(FormatDateTime(u"h a/p", 11.0 / 24, Settings), u"11 a");
+  EXPECT_EQ(FormatDateTime(u"hh:nn", OneFourFive, Settings), u"13:04");  // no marker: 24 hours
+}

@@ -192,8 +192,12 @@ void TBinaryStreamer::WriteStrings(const TStringList& AStrings) {
 void TBinaryStreamer::ReadStrings(TStringList& AStrings) {
   const int32_t Count = StreamInteger();
   for (int32_t I = 0; I < Count; ++I) {
-    if (FStream == nullptr || FStream->Position() >= FStream->Size()) break;
-    AStrings.Add(StreamString());
+    // A count larger than the stream holds ends with the first text that
+    // is not there: its read records the error, and nothing is added.
+    const bool Exhausted = FStream == nullptr || FStream->Position() >= FStream->Size();
+    Text Item = StreamString();
+    if (Exhausted) break;
+    AStrings.Add(std::move(Item));
   }
 }
 

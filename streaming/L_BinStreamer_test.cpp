@@ -318,13 +318,14 @@ TEST(BinaryStreamerLists, WriteAndAppendOnRead) {
   }
 }
 
-TEST(BinaryStreamerLists, ACorruptCountStopsAtTheStreamsEnd) {
+TEST(BinaryStreamerLists, ACorruptCountStopsAtTheStreamsEndWithTheReadsError) {
   TMemoryStream Stream = StreamOf(Le32(2000000000) + Le32(1) + Le32(2) + std::string("A\0", 2));
   TBinaryStreamer Streamer(&Stream);
   TStringList Target;
   Streamer.ReadStrings(Target);
   EXPECT_EQ(Target.Count(), 1);
-  EXPECT_FALSE(Streamer.HasError());
+  EXPECT_EQ(Target.Strings(0), u"A");
+  EXPECT_EQ(Streamer.ErrorMessage(), u"Expected 4 bytes but 0 are read.");
   // Negative and zero counts read nothing more.
   TMemoryStream Negative = StreamOf(Le32(-1) + Le32(0));
   Streamer.StartStreaming(&Negative);

@@ -1,24 +1,26 @@
 #include "platform/Locale.h"
 
 #include <langinfo.h>
-
 #include <locale.h>
 #include <wctype.h>
 
 #include <string>
 
+#include "platform/posix/StrftimePattern.h"
+
 namespace platform {
 
-namespace {
-
-// A strftime pattern in the launcher's own pattern letters; false for what
-// it has no letter for.
-bool ConvertPattern(const std::string& APattern, Text& AResult, char16_t& ASeparator) {
+bool ConvertStrftimePattern(const std::string& APattern, Text& AResult, char16_t& ASeparator) {
   AResult.clear();
+  bool SeparatorFound = false;
   for (size_t I = 0; I < APattern.size(); ++I) {
     if (APattern[I] != '%') {
-      ASeparator = static_cast<char16_t>(APattern[I]);
-      AResult += ASeparator;
+      // The first character between fields that is not a blank separates them.
+      if (!SeparatorFound && APattern[I] != ' ') {
+        ASeparator = static_cast<char16_t>(APattern[I]);
+        SeparatorFound = true;
+      }
+      AResult += static_cast<char16_t>(static_cast<unsigned char>(APattern[I]));
       continue;
     }
     if (++I == APattern.size()) return false;
@@ -28,14 +30,17 @@ bool ConvertPattern(const std::string& APattern, Text& AResult, char16_t& ASepar
       case 'm': AResult += u"mm"; break;
       case 'y': AResult += u"yy"; break;
       case 'Y': AResult += u"yyyy"; break;
-      case 'H': AResult += u"hh"; break;
+      case 'H': case 'I': AResult += u"hh"; break;
       case 'M': AResult += u"nn"; break;
       case 'S': AResult += u"ss"; break;
+      case 'p': AResult += u"ampm"; break;
       default: return false;
     }
   }
   return !AResult.empty();
 }
+
+namespace {
 
 // The user's locale as the environment names it. The process's own stays the
 // C locale, so that number formatting and parsing in core are not affected.
@@ -56,7 +61,7 @@ TFormatSettings UserFormatSettings() {
   if (Radix != nullptr && Radix[0] != '\0' && Radix[1] == '\0') Settings.DecimalSeparator = static_cast<char16_t>(Radix[0]);
   Text Pattern;
   char16_t Separator = Settings.DateSeparator;
-  if (ConvertPattern(::nl_langinfo_l(D_FMT, Locale), Pattern, Separator)) {
+  if (ConvertStrftimePattern(::nl_langinfo_l(D_FMT, Locale), Pattern, Separator)) {
     Settings.DateSeparator = Separator;
     // Our patterns name the separator by "/".
     for (char16_t& C : Pattern)
@@ -64,12 +69,14 @@ TFormatSettings UserFormatSettings() {
     Settings.ShortDateFormat = Pattern;
   }
   Separator = Settings.TimeSeparator;
-  if (ConvertPattern(::nl_langinfo_l(T_FMT, Locale), Pattern, Separator)) {
+  if (ConvertStrftimePattern(::nl_langinfo_l(T_FMT, Locale), Pattern, Separator)) {
     Settings.TimeSeparator = Separator;
     for (char16_t& C : Pattern)
       if (C == Separator) C = u':';
     Settings.LongTimeFormat = Pattern;
   }
+  Settings.TimeAMString = Utf8ToText(::nl_langinfo_l(AM_STR, Locale));
+  Settings.TimePMString = Utf8ToText(::nl_langinfo_l(PM_STR, Locale));
   return Settings;
 }
 

@@ -12,14 +12,21 @@ Text LocaleValue(LCTYPE AType) {
 }
 
 // A Windows date or time picture in the launcher's own pattern letters: the
-// separators become "/" and ":", minutes in a time picture become "n".
+// separators become "/" and ":", minutes in a time picture become "n", and
+// the morning/afternoon marker ("t" or "tt") becomes "ampm".
 Text Pattern(const Text& APicture, char16_t ASeparator, char16_t AOwnSeparator, bool ATime) {
   Text Result;
-  for (const char16_t C : APicture) {
-    if (C == ASeparator) Result += AOwnSeparator;
-    else if (ATime && (C == u'm' || C == u'M')) Result += u'n';
-    else if (ATime && (C == u't' || C == u' ')) continue;
-    else Result += C;
+  for (size_t I = 0; I < APicture.size(); ++I) {
+    const char16_t C = APicture[I];
+    if (C == ASeparator) {
+      Result += AOwnSeparator;
+    } else if (ATime && (C == u'm' || C == u'M')) {
+      Result += u'n';
+    } else if (ATime && C == u't') {
+      if (I == 0 || APicture[I - 1] != u't') Result += u"ampm";
+    } else {
+      Result += C;
+    }
   }
   return Result;
 }
@@ -35,6 +42,8 @@ TFormatSettings UserFormatSettings() {
     Settings.ShortDateFormat = Pattern(Short, Settings.DateSeparator, u'/', false);
   if (const Text Long = LocaleValue(LOCALE_STIMEFORMAT); !Long.empty())
     Settings.LongTimeFormat = Pattern(Long, Settings.TimeSeparator, u':', true);
+  Settings.TimeAMString = LocaleValue(LOCALE_S1159);
+  Settings.TimePMString = LocaleValue(LOCALE_S2359);
   return Settings;
 }
 
