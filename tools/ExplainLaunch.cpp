@@ -1,0 +1,60 @@
+// Says what the launcher would do for a project, and why, without doing it:
+//   ExplainLaunch [--json] [--launcher PATH] PROJECT
+// It never writes SONDRAVE.INI, asks, ends a process or starts a program.
+#include <optional>
+#include <vector>
+
+#include "core/Conversions.h"
+#include "launcher/LaunchPlan.h"
+#include "platform/Console.h"
+#include "platform/Locale.h"
+#include "platform/Paths.h"
+#include "platform/Platform.h"
+#include "platform/Process.h"
+#include "tools/LaunchReport.h"
+
+namespace {
+
+const Text Usage =
+    u"usage: ExplainLaunch [--json] [--launcher PATH] [PROJECT]\n"
+    u"  PROJECT          the launcher's parameter: a project folder, or its DBID.BIN or DBID.DB\n"
+    u"  --json           the plan as one JSON object\n"
+    u"  --launcher PATH  the launcher whose settings file is read (default: Start_Kalventra beside this tool)\n"
+    u"Exit code: 0 when the launcher would start a program, 1 when it would stop, 2 on a usage error.\n";
+
+int UsageError(const Text& AProblem) {
+  platform::WriteStandardError(u"ExplainLaunch: " + AProblem + u" (--help shows the usage)\n");
+  return 2;
+}
+
+}  // namespace
+
+int main() {
+  platform::SecureProcessStart();
+  FormatSettings = platform::UserFormatSettings();
+  bool Json = false;
+  Text Launcher = platform::ExtractFilePath(platform::ExecutablePath()) + u"Start_Kalventra" + platform::ProgramExtension;
+  std::vector<Text> Parameters;
+  const std::vector<Text> Arguments = platform::CommandLineParameters();
+  for (size_t I = 0; I < Arguments.size(); ++I) {
+    const Text& Argument = Arguments[I];
+    if (Argument == u"--help" || Argument == u"-h") {
+      platform::WriteStandardOutput(Usage);
+      return 0;
+    }
+    if (Argument == u"--json") {
+      Json = true;
+    } else if (Argument == u"--launcher") {
+      if (++I == Arguments.size()) return UsageError(u"--launcher needs a path");
+      Launcher = Arguments[I];
+    } else if (Argument.size() > 1 && Argument.substr(0, 2) == u"--") {
+      return UsageError(u"unknown option " + Argument);
+    } else {
+      // Like the launcher, the first parameter counts and later ones do not.
+      Parameters.push_back(Argument);
+    }
+  }
+  const Start_Kalventra::TLaunchPlan Plan = Start_Kalventra::PlanLaunch(Parameters, Launcher);
+  platform::WriteStandardOutput(Json ? LaunchReportJson(Plan) : LaunchReportText(Plan));
+  return LaunchReportExitCode(Plan);
+}

@@ -1,0 +1,68 @@
+#include "tools/LaunchReport.h"
+
+#include <gtest/gtest.h>
+
+using Start_Kalventra::TLaunchPlan;
+using Start_Kalventra::TLaunchStop;
+
+namespace {
+
+bool Holds(const Text& AText, const Text& APart) { return AText.find(APart) != Text::npos; }
+
+// A plan as the launcher makes it for a 1020 project that starts.
+TLaunchPlan MainRoad() {
+  TLaunchPlan Plan;
+  Plan.Parameter = u"D:\\P\\DBID.BIN";
+  Plan.ProjectDir = u"D:\\P\\";
+  Plan.Identifier = {u"D:\\P\\DBID.BIN", true, u"D:\\P\\DBID.DB", false, u"D:\\P\\DBID.BIN", 1020};
+  Plan.Settings.File = u"C:\\Suite\\Start.ini";
+  Plan.Settings.Exists = true;
+  Plan.Settings.Match = {TSettingsEncoding::Utf8, 3, u"C:\\Suite\\\"K\".EXE"};
+  Plan.ExeToStart = Plan.Program = u"C:\\Suite\\\"K\".EXE";
+  Plan.ProgramExists = true;
+  Plan.Legacy = {true, u"C:\\Windows\\SONDRAVE.INI", u"D:\\P\\", true, u""};
+  Plan.Start = {Plan.Program, u"\"C:\\Suite\\\"K\".EXE\" /OPEN=\"D:\\P\"", u"/OPEN=D:\\P", u"C:\\Suite"};
+  return Plan;
+}
+
+}  // namespace
+
+TEST(LaunchReport, TheMainRoadNamesEveryFactAndTheDecision) {
+  const TLaunchPlan Plan = MainRoad();
+  EXPECT_EQ(LaunchReportExitCode(Plan), 0);
+  const Text Report = LaunchReportText(Plan);
+  for (const Text Part : {u"D:\\P\\DBID.BIN (present)", u"D:\\P\\DBID.DB (absent)", u"1020, from D:\\P\\DBID.BIN",
+                          u"line 3: 1020=C:\\Suite\\\"K\".EXE", u"UTF-8", u"C:\\Windows\\SONDRAVE.INI",
+                          u"Running sessions:   none", u"\"C:\\Suite\\\"K\".EXE\" /OPEN=\"D:\\P\"",
+                          u"Decision:           start the program"})
+    EXPECT_TRUE(Holds(Report, Part)) << TextToUtf8(Part) << "\n" << TextToUtf8(Report);
+
+  const Text Json = LaunchReportJson(Plan);
+  for (const Text Part : {u"\"identifier\":{\"binFile\":\"D:\\\\P\\\\DBID.BIN\",\"binExists\":true",
+                          u"\"line\":3,\"value\":\"C:\\\\Suite\\\\\\\"K\\\".EXE\"", u"\"encoding\":\"UTF-8\"",
+                          u"\"legacyWrite\":{\"needed\":true,\"file\":\"C:\\\\Windows\\\\SONDRAVE.INI\"",
+                          u"\"runningSessions\":[]", u"\"commandLine\":\"\\\"C:\\\\Suite\\\\\\\"K\\\".EXE\\\" /OPEN=",
+                          u"\"decision\":\"start\",\"stop\":null,\"message\":null}"})
+    EXPECT_TRUE(Holds(Json, Part)) << TextToUtf8(Part) << "\n" << TextToUtf8(Json);
+}
+
+TEST(LaunchReport, AStopLeavesTheLaterStepsOut) {
+  TLaunchPlan Plan = MainRoad();
+  Plan.Settings.Match = {TSettingsEncoding::Ansi, 0, u""};
+  Plan.Stop = TLaunchStop::NotRecognized;
+  Plan.Message = u"Version of project not recognized (1020)";
+  EXPECT_EQ(LaunchReportExitCode(Plan), 1);
+  const Text Report = LaunchReportText(Plan);
+  EXPECT_TRUE(Holds(Report, u"none: no line begins with \"1020=\"")) << TextToUtf8(Report);
+  EXPECT_TRUE(Holds(Report, u"Decision:           stop: Version of project not recognized (1020)"));
+  EXPECT_FALSE(Holds(Report, u"Command line"));
+  const Text Json = LaunchReportJson(Plan);
+  EXPECT_TRUE(Holds(Json, u"\"line\":null,\"value\":null")) << TextToUtf8(Json);
+  EXPECT_TRUE(Holds(Json, u"\"program\":null,\"legacyWrite\":null,\"runningSessions\":null,\"start\":null"));
+  EXPECT_TRUE(Holds(Json, u"\"decision\":\"stop\",\"stop\":\"notRecognized\""));
+
+  TLaunchPlan Nothing;
+  Nothing.Stop = TLaunchStop::NoParameter;
+  EXPECT_EQ(LaunchReportExitCode(Nothing), 1);
+  EXPECT_TRUE(Holds(LaunchReportJson(Nothing), u"{\"parameter\":null,\"projectFolder\":null,\"identifier\":null"));
+}
