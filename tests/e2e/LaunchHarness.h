@@ -3,6 +3,8 @@
 // exit code and the message box it showed (on Linux, read from stderr; on
 // Windows, found on the screen, read and answered).
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/Text.h"
 
@@ -34,5 +36,18 @@ struct TLaunchRequest {
 };
 
 TLaunchResult RunLauncher(const TLaunchRequest& ARequest);
+
+// A command-line tool run to its end, with what it wrote to its standard
+// output (UTF-8).
+struct TToolResult {
+  int ExitCode = -1;
+  std::string Output;
+};
+
+// Runs AProgram with the arguments (each passed in double quotes on
+// Windows) in the working folder; on Linux the user folder stands in for the
+// Windows folder, as for the launcher.
+TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, const Text& AWorkingFolder,
+                    const Text& AUserFolder);
 
 }  // namespace e2e

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -123,6 +124,44 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   }
   SplitMessage(Output, Result.Title, Result.Message);
   SplitMessage(Later, Result.LastTitle, Result.LastMessage);
+  return Result;
+}
+
+TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, const Text& AWorkingFolder,
+                    const Text& AUserFolder) {
+  TToolResult Result;
+  int Pipe[2];
+  if (::pipe2(Pipe, O_CLOEXEC) != 0) return Result;
+  posix_spawn_file_actions_t Actions;
+  ::posix_spawn_file_actions_init(&Actions);
+  ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
+  ::posix_spawn_file_actions_addchdir_np(&Actions, TextToNativeBytes(AWorkingFolder).c_str());
+  std::vector<std::string> Args = {TextToNativeBytes(AProgram)};
+  for (const Text& Argument : AArguments) Args.push_back(TextToNativeBytes(Argument));
+  std::vector<char*> Argv;
+  for (std::string& Arg : Args) Argv.push_back(Arg.data());
+  Argv.push_back(nullptr);
+  std::vector<std::string> Environment = ChildEnvironment(AUserFolder);
+  std::vector<char*> Envp;
+  for (std::string& Entry : Environment) Envp.push_back(Entry.data());
+  Envp.push_back(nullptr);
+  pid_t Child;
+  const int Spawned = ::posix_spawn(&Child, Args[0].c_str(), &Actions, nullptr, Argv.data(), Envp.data());
+  ::posix_spawn_file_actions_destroy(&Actions);
+  ::close(Pipe[1]);
+  if (Spawned != 0) {
+    ::close(Pipe[0]);
+    return Result;
+  }
+  char Buffer[4096];
+  ssize_t Got;
+  while ((Got = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0 || (Got < 0 && errno == EINTR))
+    if (Got > 0) Result.Output.append(Buffer, static_cast<size_t>(Got));
+  ::close(Pipe[0]);
+  int Status = 0;
+  ::waitpid(Child, &Status, 0);
+  Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
   return Result;
 }
 

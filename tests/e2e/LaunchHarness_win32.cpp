@@ -95,4 +95,40 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   return Result;
 }
 
+TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, const Text& AWorkingFolder,
+                    const Text&) {
+  TToolResult Result;
+  SECURITY_ATTRIBUTES Inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE ReadEnd = nullptr, WriteEnd = nullptr;
+  if (!::CreatePipe(&ReadEnd, &WriteEnd, &Inheritable, 0)) return Result;
+  TScopedHandle Reader(ReadEnd);
+  ::SetHandleInformation(ReadEnd, HANDLE_FLAG_INHERIT, 0);
+  Text CommandLine = u"\"" + AProgram + u"\"";
+  for (const Text& Argument : AArguments) CommandLine += u" \"" + Argument + u"\"";
+  std::vector<wchar_t> Buffer(CommandLine.begin(), CommandLine.end());
+  Buffer.push_back(L'\0');
+  STARTUPINFOW StartupInfo{};
+  StartupInfo.cb = sizeof(StartupInfo);
+  StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  StartupInfo.hStdOutput = WriteEnd;
+  StartupInfo.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  StartupInfo.hStdInput = nullptr;
+  PROCESS_INFORMATION Info{};
+  const BOOL Started = ::CreateProcessW(nullptr, Buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                        Wide(AWorkingFolder), &StartupInfo, &Info);
+  ::CloseHandle(WriteEnd);
+  if (!Started) return Result;
+  TScopedHandle Process(Info.hProcess);
+  TScopedHandle Thread(Info.hThread);
+  char Chunk[4096];
+  DWORD Got = 0;
+  while (::ReadFile(Reader.Get(), Chunk, sizeof Chunk, &Got, nullptr) && Got > 0)
+    Result.Output.append(Chunk, Got);
+  ::WaitForSingleObject(Process.Get(), 60000);
+  DWORD ExitCode = 0;
+  ::GetExitCodeProcess(Process.Get(), &ExitCode);
+  Result.ExitCode = static_cast<int>(ExitCode);
+  return Result;
+}
+
 }  // namespace e2e

@@ -10,6 +10,7 @@
 #include <map>
 #include <thread>
 
+#include "core/Json.h"
 #include "files/L_FileUtils.h"
 #include "platform/PathNames.h"
 #include "platform/Paths.h"
@@ -551,4 +552,128 @@ TEST_F(LauncherE2E, TheLegacyFileNeverRecordsAFolderTheOlderProgramsCannotRead) 
   EXPECT_EQ(Written, "[Directories]\r\nDatabaseDir=" + TextToUtf8(Short) + "\\\r\n");
   EXPECT_TRUE(fs::equivalent(ToPath(Short), Far));
   ExpectStartedWith(Far);
+}
+
+namespace {
+
+// The explaining tool beside the launcher, where it finds the launcher's
+// settings file.
+class ExplainLaunchE2E : public LauncherE2E {
+ protected:
+  void SetUp() override {
+    LauncherE2E::SetUp();
+    Tool = Suite / BuiltProgram("ExplainLaunch").filename();
+    fs::copy_file(BuiltProgram("ExplainLaunch"), Tool);
+  }
+
+  e2e::TToolResult Explain(std::vector<Text> AArguments) {
+    return e2e::RunTool(ToText(Tool), AArguments, ToText(Root.Path()), ToText(Root.Path() / "user"));
+  }
+
+  // The text after "Label:" on the report's line of that label.
+  static std::string ReportLine(const std::string& AReport, const std::string& ALabel) {
+    const size_t Start = AReport.find("\n" + ALabel + ":");
+    if (Start == std::string::npos) return "(no line " + ALabel + ")";
+    const size_t Text = AReport.find_first_not_of(' ', Start + ALabel.size() + 2);
+    return AReport.substr(Text, AReport.find('\n', Text) - Text);
+  }
+
+  static std::string Json(const fs::path& APath) { return TextToUtf8(JsonString(ToText(APath))); }
+
+  fs::path Tool;
+};
+
+}  // namespace
+
+TEST_F(ExplainLaunchE2E, TheToolPredictsWhatTheLauncherDoes) {
+  const fs::path Old = Project(u"Old Projects/\u00C4rger", 1020);
+  Settings("; suite\r\n1019=elsewhere\r\n" + SuiteLine(1020));
+  const auto Report = Explain({ToText(Old / "DBID.BIN")});
+  EXPECT_EQ(Report.ExitCode, 0) << Report.Output;
+  const std::string Sep = TextToUtf8(Text(1, platform::PathDelim));
+  EXPECT_EQ(ReportLine(Report.Output, "Project folder"), TextToUtf8(ToText(Old)) + Sep);
+  EXPECT_EQ(ReportLine(Report.Output, "Version"), "1020, from " + TextToUtf8(ToText(Old / "DBID.BIN")));
+  EXPECT_EQ(ReportLine(Report.Output, "Settings file"), TextToUtf8(ToText(fs::path(Launcher).replace_extension(".ini"))));
+  EXPECT_EQ(ReportLine(Report.Output, "Matching line"), "line 3: " + SuiteLine(1020).substr(0, SuiteLine(1020).size() - 2));
+  EXPECT_EQ(ReportLine(Report.Output, "Legacy write"),
+            TextToUtf8(ToText(LegacyIni())) + ", [Directories] DatabaseDir=" + TextToUtf8(ToText(Old)) + Sep);
+  EXPECT_EQ(ReportLine(Report.Output, "Decision"), "start the program");
+  // It did nothing.
+  EXPECT_FALSE(fs::exists(LegacyIni()));
+  EXPECT_TRUE(NothingStarted());
+
+  // The launcher then does what the tool said.
+  const std::string Predicted = ReportLine(Report.Output, "Command line");
+  const auto Json = Explain({u"--json", ToText(Old)});
+  EXPECT_EQ(Json.ExitCode, 0);
+  EXPECT_EQ(Run(ToText(Old / "DBID.BIN")).ExitCode, 0);
+  const auto Record = Received();
+  ASSERT_FALSE(Record.empty());
+  EXPECT_EQ(Record.at("cwd"), ReportLine(Report.Output, "Current folder"));
+  if (OnWindows) {
+    EXPECT_EQ(Record.at("commandline"), Predicted);
+  } else {
+    EXPECT_NE(Json.Output.find("\"arguments\":[" + TextToUtf8(JsonString(NativeBytesToText(Record.at("arg0")))) + "," +
+                               TextToUtf8(JsonString(NativeBytesToText(Record.at("arg1")))) + "]"),
+              std::string::npos)
+        << Json.Output;
+  }
+  EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), LegacyIniFor(Old));
+}
+
+TEST_F(ExplainLaunchE2E, EachStopIsExplainedWithTheLaunchersMessage) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  const fs::path Old = Project(u"Old", 1016);
+  fs::create_directories(Root.Path() / "empty");
+  const std::string SettingsPath = TextToUtf8(ToText(fs::path(Launcher).replace_extension(".ini")));
+
+  auto Report = Explain({});
+  EXPECT_EQ(Report.ExitCode, 1);
+  EXPECT_EQ(ReportLine(Report.Output, "Decision"), "stop: the launcher ends at once and shows nothing");
+
+  Report = Explain({ToText(Root.Path() / "empty")});
+  EXPECT_EQ(Report.ExitCode, 1);
+  EXPECT_EQ(ReportLine(Report.Output, "Version"), "none: no identifier file gives one, counted as 0");
+  EXPECT_EQ(ReportLine(Report.Output, "Decision"), "stop: " + TextToUtf8(TooOld));
+
+  Settings("1029=x\r\n");
+  Report = Explain({u"--json", ToText(Harbour)});
+  EXPECT_EQ(Report.ExitCode, 1);
+  EXPECT_NE(Report.Output.find("\"line\":null"), std::string::npos) << Report.Output;
+  EXPECT_NE(Report.Output.find("\"stop\":\"notRecognized\",\"message\":\"Version of project not recognized (1030)\""),
+            std::string::npos)
+      << Report.Output;
+
+  Settings("\r\n1030=" + TextToUtf8(ToText(Suite / "MISSING.EXE")) + "\r\n");
+  Report = Explain({u"--json", ToText(Harbour)});
+  EXPECT_EQ(Report.ExitCode, 1);
+  EXPECT_NE(Report.Output.find("\"line\":2"), std::string::npos) << Report.Output;
+  EXPECT_NE(Report.Output.find("\"path\":" + Json(Suite / "MISSING.EXE") + ",\"exists\":false"), std::string::npos)
+      << Report.Output;
+  EXPECT_NE(Report.Output.find("\"stop\":\"programMissing\""), std::string::npos);
+
+  Settings(SuiteLine(1016) + SuiteLine(1030));
+  fs::create_directories(LegacyIni());
+  Report = Explain({u"--json", ToText(Old)});
+  EXPECT_EQ(Report.ExitCode, 1);
+  EXPECT_NE(Report.Output.find("\"stop\":\"legacyWriteFails\",\"message\":\"EIniFileException: Unable to write to " +
+                               Json(LegacyIni()).substr(1)),
+            std::string::npos)
+      << Report.Output;
+  RemoveLegacyIni();
+
+  const fs::path Session = SessionProgram("KALVENTRA.EXE");
+  testing_support::TChildProcess Running(Session, "polite");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+  Report = Explain({u"--json", ToText(Harbour)});
+  EXPECT_EQ(Report.ExitCode, 1);
+  EXPECT_NE(Report.Output.find("\"processId\":" + std::to_string(Running.Id()) + ",\"file\":" + Json(Session)),
+            std::string::npos)
+      << Report.Output;
+  EXPECT_NE(Report.Output.find("\"decision\":\"ask\",\"stop\":\"runningSession\""), std::string::npos);
+  // Asked nothing and ended nothing.
+  EXPECT_FALSE(Running.WaitForEnd(0));
+  EXPECT_TRUE(NothingStarted());
+
+  EXPECT_EQ(Explain({u"--no-such-option"}).ExitCode, 2);
 }
