@@ -45,6 +45,19 @@ class TUnitReader {
     return TSettingsEncoding::Ansi;
   }
 
+  // Passes over the rest of a line that cannot match, up to its end (CR,
+  // LF or NUL), which is left to Next.
+  void SkipLine() {
+    if (FEncoding == TSettingsEncoding::Utf16LE || FEncoding == TSettingsEncoding::Utf16BE) return;
+    do {
+      const char* const Start = FBuffer.data() + FNext;
+      const char* const End = FBuffer.data() + FEnd;
+      const char* const Found = std::find_if(Start, End, [](char C) { return C == '\r' || C == '\n' || C == '\0'; });
+      FNext += static_cast<size_t>(Found - Start);
+      if (Found != End) return;
+    } while (Fill());
+  }
+
   // The next unit; false at the end of the file.
   bool Next(char16_t& AUnit) {
     const size_t Width = FEncoding == TSettingsEncoding::Utf16LE || FEncoding == TSettingsEncoding::Utf16BE ? 2 : 1;
@@ -125,10 +138,12 @@ TSettingsMatch FindVersionLine(TStream& AText, int32_t AVersion) {
     } else if (Result.LineNumber != 0) {
       Value += Unit;
     } else if (!Skipping) {
-      if (Unit != Wanted[Matched])
+      if (Unit != Wanted[Matched]) {
         Skipping = true;
-      else if (++Matched == Wanted.size())
+        Reader.SkipLine();
+      } else if (++Matched == Wanted.size()) {
         Result.LineNumber = Line;
+      }
     }
   }
   Result.Value = DecodeValue(Value, Result.Encoding);
