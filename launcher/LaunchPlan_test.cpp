@@ -73,7 +73,9 @@ TEST_F(LaunchPlanning, TheMainRoadIsDecidedWithoutDoingAnything) {
   EXPECT_EQ(P.Settings.Match.LineNumber, 2);
   EXPECT_EQ(P.Program, Program());
   EXPECT_TRUE(P.ProgramExists);
-  EXPECT_EQ(P.Start.CommandLine, u"\"" + Program() + u"\" /OPEN=\"" + ToText(Harbour) + u"\"");
+  Text CommandLine = u"\"";
+  CommandLine += Program() + u"\" /OPEN=\"" + ToText(Harbour) + u"\"";
+  EXPECT_EQ(P.Start.CommandLine, CommandLine);
   EXPECT_EQ(P.Start.CurrentFolder, ToText(Root.Path() / "suite"));
   EXPECT_TRUE(P.Legacy.Needed);
   EXPECT_TRUE(P.Legacy.Writable) << TextToUtf8(P.Legacy.Problem);

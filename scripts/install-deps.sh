@@ -7,7 +7,7 @@ set -euo pipefail
 mode=${1:-all}
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libcereal-dev pxlib-dev hyperfine)
 if [ "$mode" = all ]; then
-  packages+=(g++-mingw-w64-i686 wine wine32:i386 xvfb)
+  packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb)
 fi
 
 missing=()

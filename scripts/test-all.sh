@@ -15,6 +15,13 @@ done
 # Wine first: the native tests also compare the Linux profile writer with
 # the Windows one running under Wine.
 . scripts/wine-env.sh
+kal_wine_choose
+if [ "$KAL_WIN_PRESET" != win32 ]; then
+  echo "=== build: $KAL_WIN_PRESET (the Windows code for the Wine that runs here)"
+  cmake --preset "$KAL_WIN_PRESET" >/dev/null
+  cmake --build --preset "$KAL_WIN_PRESET"
+fi
+export KAL_INI_HELPER="$PWD/build/$KAL_WIN_PRESET/bin/IniWriteHelper.exe"
 trap kal_wine_stop EXIT
 kal_wine_start
 
@@ -23,5 +30,5 @@ for preset in dev asan; do
   ctest --preset "$preset"
 done
 
-echo "=== test: win32 under Wine"
-ctest --preset win32
+echo "=== test: $KAL_WIN_PRESET under Wine"
+ctest --preset "$KAL_WIN_PRESET"

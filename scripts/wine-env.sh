@@ -4,6 +4,22 @@ export WINEPREFIX="${KAL_WINEPREFIX:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/kal
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# The Windows build is 32-bit. Where the kernel runs no 32-bit programs, the
+# 32-bit Wine cannot start, and the Windows tests run on a 64-bit build of
+# the same code (preset win64) under the 64-bit Wine instead. KAL_WINE and
+# KAL_WIN_PRESET say which.
+kal_wine_choose() {
+  if wine --version >/dev/null 2>&1; then
+    export KAL_WINE=wine KAL_WIN_PRESET=win32
+  elif [ -x /usr/lib/wine/wine64 ]; then
+    export KAL_WINE=/usr/lib/wine/wine64 WINELOADER=/usr/lib/wine/wine64 KAL_WIN_PRESET=win64
+    echo "kal_wine_choose: this system runs no 32-bit programs; the Windows tests run on a 64-bit build under 64-bit Wine" >&2
+  else
+    echo "kal_wine_choose: no Wine that runs here" >&2
+    return 1
+  fi
+}
+
 kal_wine_start() {
   if [ -z "${DISPLAY:-}" ]; then
     # The first display number no X server holds.
@@ -19,13 +35,18 @@ kal_wine_start() {
   fi
   mkdir -p "$WINEPREFIX"
   # A persistent server first; it refuses to start when one already runs.
-  wineserver -p 2>/dev/null || true
-  wineboot -i >/dev/null 2>&1 || true
+  kal_wineserver -p 2>/dev/null || true
+  "$KAL_WINE" wineboot -i >/dev/null 2>&1 || true
   # Start the prefix's services now, so they do not hold a test's output open.
-  wine cmd /c exit >/dev/null 2>&1 || true
+  "$KAL_WINE" cmd /c exit >/dev/null 2>&1 || true
+}
+
+# The server that belongs to the chosen Wine.
+kal_wineserver() {
+  if [ "${KAL_WIN_PRESET:-win32}" = win64 ]; then /usr/lib/wine/wineserver64 "$@"; else wineserver "$@"; fi
 }
 
 kal_wine_stop() {
-  wineserver -k 2>/dev/null || true
+  kal_wineserver -k 2>/dev/null || true
   [ -n "${KAL_XVFB_PID:-}" ] && kill "$KAL_XVFB_PID" 2>/dev/null || true
 }

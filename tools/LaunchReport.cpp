@@ -170,9 +170,11 @@ Text LaunchReportJson(const TLaunchPlan& APlan) {
                           u",\"writable\":" + OrNull(Legacy.Needed, YesNo(Legacy.Writable)) + u",\"problem\":" +
                           OrNull(Legacy.Needed && !Legacy.Writable, String(Legacy.Problem)) + u"}";
   Text Sessions = u"[";
-  for (const auto& Session : APlan.Sessions)
-    Sessions += (Sessions.size() > 1 ? u"," : u"") + (u"{\"processId\":" + IntToText(static_cast<int64_t>(Session.ProcessID)) +
-                                                      u",\"file\":" + String(Session.Filename) + u"}");
+  for (const auto& Session : APlan.Sessions) {
+    if (Sessions.size() > 1) Sessions += u",";
+    Sessions += u"{\"processId\":";
+    Sessions += IntToText(static_cast<int64_t>(Session.ProcessID)) + u",\"file\":" + String(Session.Filename) + u"}";
+  }
   Sessions += u"]";
   const Text Start = u"{\"commandLine\":" + String(APlan.Start.CommandLine) + u",\"arguments\":[" +
                      String(APlan.Start.Executable) + u"," + String(APlan.Start.OpenArgument) +

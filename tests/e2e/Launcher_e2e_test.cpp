@@ -346,8 +346,8 @@ TEST_F(LauncherE2E, AProgramThatCannotBeStartedIsReported) {
   const fs::path Harbour = Project(u"Harbour", 1030);
   const Text SettingsPath = ToText(fs::path(Launcher).replace_extension(".ini"));
   // A missing program, a path that begins with a blank, a quoted one.
-  for (const Text& Value : {ToText(Suite / "MISSING.EXE"), u" " + ToText(SuiteProgram),
-                            u"\"" + ToText(SuiteProgram) + u"\""}) {
+  const Text Program = ToText(SuiteProgram);
+  for (const Text& Value : {ToText(Suite / "MISSING.EXE"), Text(u" ") += Program, (Text(u"\"") += Program) += u"\""}) {
     Settings("; suite programs\r\n1030=" + TextToUtf8(Value) + "\r\n");
     const auto Result = Run(ToText(Harbour));
     EXPECT_EQ(Result.ExitCode, 1) << TextToUtf8(Value);

@@ -69,14 +69,20 @@ std::string HelperPath() {
   return Override != nullptr ? Override : KAL_INI_HELPER_DEFAULT;
 }
 
+// The Wine that runs the Windows build here (scripts/wine-env.sh says which).
+std::string Wine() {
+  const char* Chosen = std::getenv("KAL_WINE");
+  return Chosen != nullptr && *Chosen != '\0' ? Chosen : "wine";
+}
+
 int RunUnderWine(const std::vector<std::string>& AArgs) {
-  std::vector<std::string> Args = {"wine", HelperPath()};
+  std::vector<std::string> Args = {Wine(), HelperPath()};
   Args.insert(Args.end(), AArgs.begin(), AArgs.end());
   std::vector<char*> Argv;
   for (std::string& Arg : Args) Argv.push_back(Arg.data());
   Argv.push_back(nullptr);
   pid_t Child;
-  if (::posix_spawnp(&Child, "wine", nullptr, nullptr, Argv.data(), environ) != 0) return -1;
+  if (::posix_spawnp(&Child, Args[0].c_str(), nullptr, nullptr, Argv.data(), environ) != 0) return -1;
   int Status = 0;
   ::waitpid(Child, &Status, 0);
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
