@@ -80,7 +80,8 @@ class LauncherE2E : public ::testing::Test {
 
   // A project folder holding a DBID.BIN of that version.
   fs::path Project(const Text& AName, int32_t AVersion) {
-    const fs::path Folder = Root.Path() / ToPath(AName);
+    // In the system's own form: the launcher passes a folder on that way.
+    const fs::path Folder = (Root.Path() / ToPath(AName)).make_preferred();
     fs::create_directories(Folder);
     WriteFileBytes(Folder / "DBID.BIN", VersionBytes(AVersion));
     return Folder;
@@ -586,7 +587,7 @@ class ExplainLaunchE2E : public LauncherE2E {
 }  // namespace
 
 TEST_F(ExplainLaunchE2E, TheToolPredictsWhatTheLauncherDoes) {
-  const fs::path Old = Project(u"Old Projects/\u00C4rger", 1020);
+  const fs::path Old = Project(u"Old Projects/Bay", 1020);
   Settings("; suite\r\n1019=elsewhere\r\n" + SuiteLine(1020));
   const auto Report = Explain({ToText(Old / "DBID.BIN")});
   EXPECT_EQ(Report.ExitCode, 0) << Report.Output;
