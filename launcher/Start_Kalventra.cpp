@@ -109,12 +109,6 @@ std::vector<TSessionFacts> FindRunningSessions() {
   return Result;
 }
 
-bool FindRunningSession(Text& AExeName) {
-  const std::vector<TSessionFacts> Sessions = FindRunningSessions();
-  AExeName = Sessions.empty() ? Text() : SessionFileName(Sessions.front().Filename);
-  return !Sessions.empty();
-}
-
 std::vector<Text> CloseRunningSessions() {
   TRunningProcesses Processes;
   // An ended session rebuilds the list and moves the entries after it, so

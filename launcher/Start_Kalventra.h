@@ -32,9 +32,6 @@ Text SessionFileName(const Text& AFilename);
 
 // Every running suite program, in list order.
 std::vector<TSessionFacts> FindRunningSessions();
-// Whether one of the suite's executables runs; AExeName gets the first one's
-// file name in lower case (empty when none runs).
-bool FindRunningSession(Text& AExeName);
 
 // Ends every suite program in the process list, each at most once:
 // politely, and by force when it has not ended within five seconds. Returns

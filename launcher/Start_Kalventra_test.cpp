@@ -110,30 +110,31 @@ class RunningSessionGuard : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(RunningSessionGuard, FindsTheFirstSuiteProgramByItsFileName) {
+TEST_F(RunningSessionGuard, FindsTheSuiteProgramsByTheirFileNames) {
   struct Case {
     std::vector<Text> Names;
-    bool Found;
-    Text Reported;
+    std::vector<uint32_t> Found;
+    Text Reported;  // the first one's name, as the question shows it
   };
   const std::vector<Case> Cases = {
-      {{u"explorer.exe", u"notepad.exe"}, false, u""},
-      {{u"Kalventra.Exe"}, true, u"kalventra.exe"},
-      {{u"x.exe", u"MERANDOLE.EXE", u"SONDRAVE.EXE"}, true, u"merandole.exe"},
-      {{u"KALVENTRA.EXE.OLD", u"KALVENTRA"}, false, u""},
+      {{u"explorer.exe", u"notepad.exe"}, {}, u""},
+      {{u"Kalventra.Exe"}, {1}, u"kalventra.exe"},
+      {{u"x.exe", u"MERANDOLE.EXE", u"SONDRAVE.EXE"}, {2, 3}, u"merandole.exe"},
+      {{u"KALVENTRA.EXE.OLD", u"KALVENTRA"}, {}, u""},
   };
   for (const Case& C : Cases) {
     Fake.Processes.clear();
     for (size_t I = 0; I < C.Names.size(); ++I) Fake.Processes.push_back(Process(static_cast<uint32_t>(I + 1), C.Names[I]));
-    Text Name = u"stale";
-    EXPECT_EQ(Start_Kalventra::FindRunningSession(Name), C.Found);
-    EXPECT_EQ(Name, C.Reported);
+    const auto Sessions = Start_Kalventra::FindRunningSessions();
+    std::vector<uint32_t> Ids;
+    for (const auto& Session : Sessions) Ids.push_back(static_cast<uint32_t>(Session.ProcessID));
+    EXPECT_EQ(Ids, C.Found);
+    EXPECT_EQ(Sessions.empty() ? Text() : Start_Kalventra::SessionFileName(Sessions.front().Filename), C.Reported);
   }
   // "[System]" matches nothing.
   Fake.Processes = {Process(1, u"SONDRAVE.EXE")};
   Fake.Processes[0].NameReadable = false;
-  Text Name;
-  EXPECT_FALSE(Start_Kalventra::FindRunningSession(Name));
+  EXPECT_TRUE(Start_Kalventra::FindRunningSessions().empty());
 }
 
 TEST_F(RunningSessionGuard, NothingRunningMeansNoCallAndNoPause) {
