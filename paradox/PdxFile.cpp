@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 
 #include "core/Exceptions.h"
 #include "platform/Locale.h"
@@ -42,7 +43,7 @@ class TBlockWindow {
  public:
   TBlockWindow(TStream& AStream, int64_t AFileSize, int64_t ABlockLength)
       : FStream(AStream), FFileSize(AFileSize),
-        FBuffer(static_cast<size_t>(std::max(ABlockLength, std::min(WindowSize, AFileSize)))) {}
+        FBuffer(static_cast<size_t>(std::min(std::max(ABlockLength, std::min(WindowSize, AFileSize)), AFileSize))) {}
 
   // The bytes the file holds of [AStart, AStart + ALength); AGot of them.
   const uint8_t* Bytes(int64_t AStart, int32_t ALength, int32_t& AGot) {
@@ -136,7 +137,11 @@ int32_t TPdxFile::FieldIndex(const Text& AName) const {
 }
 
 TPdxRecord* TPdxFile::RecordInfo(int32_t AIndex) {
-  return AIndex >= 0 && AIndex < FNumRecordsRead ? &FRecords[static_cast<size_t>(AIndex)] : nullptr;
+  if (AIndex < 0 || AIndex >= FNumRecordsRead) return nullptr;
+  if (static_cast<size_t>(AIndex) < FRecords.size()) return &FRecords[static_cast<size_t>(AIndex)];
+  std::unique_ptr<TPdxRecord>& Zeros = FZeroRecords[AIndex];
+  if (!Zeros) Zeros = std::make_unique<TPdxRecord>(this);
+  return Zeros.get();
 }
 
 int32_t TPdxFile::FieldOffset(int32_t AIndex) const {
@@ -151,8 +156,10 @@ int32_t TPdxFile::FieldLength(int32_t AIndex) const {
 }
 
 const uint8_t* TPdxFile::RecordBytes(const TPdxRecord* ARecord) const {
-  const auto Index = ARecord - FRecords.data();
-  return Index < FStoredRecords ? FRecordBytes.data() + Index * FStoredSize : nullptr;
+  const std::less<const TPdxRecord*> Before;
+  if (FRecords.empty() || Before(ARecord, FRecords.data()) || !Before(ARecord, FRecords.data() + FRecords.size()))
+    return nullptr;
+  return FRecordBytes.data() + (ARecord - FRecords.data()) * FStoredSize;
 }
 
 void TPdxFile::ReadFieldInfos() {
@@ -184,7 +191,7 @@ void TPdxFile::ReadFieldNames() {
   FStream->SetPosition(NameStart);
   const bool Fixed = HoldsTableNameArea(Area, static_cast<size_t>(ReadUpTo(*FStream, Area.data(), static_cast<int32_t>(Area.size()))));
 
-  std::vector<uint8_t> Chunk(65536);
+  std::vector<uint8_t> Chunk(static_cast<size_t>(std::clamp<int64_t>(FStream->Size() - NameStart, 1, 65536)));
   size_t Filled = 0, At = 0;
   const auto Next = [&](uint8_t& AByte) {
     if (At == Filled) {
@@ -223,8 +230,8 @@ void TPdxFile::ReadFieldNames() {
 
 // Blocks in file order, each read whole, whatever its size: the 6-byte block
 // header and the block's size in bytes after it. Memory follows what the file
-// holds, not what the header counts: records of blocks past the file's end
-// are all zeros and keep no bytes.
+// holds, never a count in its header: the records that hold no byte of the
+// file (blocks past its end) come last, and are made when first asked for.
 void TPdxFile::ReadRecords() {
   const int32_t RecordSize = FHeader.RecordSize;
   // A record keeps at most the 16384 bytes a record can have.
@@ -236,16 +243,24 @@ void TPdxFile::ReadRecords() {
       BlockSize == 0 || FileSize <= FHeader.HeaderSize
           ? 0
           : std::min<int64_t>(FHeader.FileBlocks, (FileSize - FHeader.HeaderSize + BlockSize - 1) / BlockSize);
-  const int64_t PerByte = FileSize / std::max(RecordSize, 1);
-  FRecords.reserve(static_cast<size_t>(std::min<int64_t>(FHeader.NumRecords, PerByte + FHeader.FileBlocks)));
-  FRecordBytes.reserve(static_cast<size_t>(std::min<int64_t>(FHeader.NumRecords, PerByte + BlocksInFile)) *
-                       static_cast<size_t>(FStoredSize));
+  const auto MostStored = static_cast<size_t>(
+      std::min<int64_t>(FHeader.NumRecords, FileSize / std::max(RecordSize, 1) + BlocksInFile));
+  FRecords.reserve(MostStored);
+  FRecordBytes.reserve(MostStored * static_cast<size_t>(FStoredSize));
   TBlockWindow Window(*FStream, FileSize, BlockLength);
   for (int32_t Block = 0; Block < FHeader.FileBlocks; ++Block) {
+    const int64_t BlockStart = FHeader.HeaderSize + Block * BlockSize;
+    if (BlockStart >= FileSize) {
+      // This block and every later one read as zeros: one record each.
+      if (RecordSize == 0) throw Exception(u"EDivByZero", u"Division by zero");
+      FNumRecordsRead += static_cast<int32_t>(
+          std::min<int64_t>(FHeader.FileBlocks - Block, int64_t{FHeader.NumRecords} - FNumRecordsRead));
+      return;
+    }
     int32_t Got;
-    const uint8_t* Bytes = Window.Bytes(FHeader.HeaderSize + Block * BlockSize, static_cast<int32_t>(BlockLength), Got);
+    const uint8_t* Bytes = Window.Bytes(BlockStart, static_cast<int32_t>(BlockLength), Got);
     uint8_t Header[BlockHeaderSize] = {};
-    if (Got > 0) std::memcpy(Header, Bytes, static_cast<size_t>(std::min(Got, BlockHeaderSize)));
+    std::memcpy(Header, Bytes, static_cast<size_t>(std::min(Got, BlockHeaderSize)));
     int16_t LastOffset;
     std::memcpy(&LastOffset, Header + 4, sizeof LastOffset);
     if (LastOffset < 0) continue;
@@ -256,18 +271,18 @@ void TPdxFile::ReadRecords() {
       if (FNumRecordsRead >= FHeader.NumRecords) return;
       // A record that would start past the block's bytes holds nothing of
       // the file: an offset too large for its block. The first record of a
-      // block always counts, so a block past the file's end gives one of zeros.
+      // block always counts.
       const int64_t Start = BlockHeaderSize + int64_t{Record} * RecordSize;
       if (Record > 0 && Start >= std::max(Got, BlockHeaderSize)) break;
       const int64_t Available = std::clamp<int64_t>(Got - Start, 0, FStoredSize);
       if (Available > 0) {
-        // Records before this one that kept no bytes read as zeros.
+        // Records before this one that hold no byte of the file are zeros.
+        while (FRecords.size() < static_cast<size_t>(FNumRecordsRead)) FRecords.emplace_back(this);
         FRecordBytes.resize(static_cast<size_t>(FNumRecordsRead) * static_cast<size_t>(FStoredSize), 0);
         FRecordBytes.insert(FRecordBytes.end(), Bytes + Start, Bytes + Start + Available);
         FRecordBytes.resize(FRecordBytes.size() + static_cast<size_t>(FStoredSize - Available), 0);
-        FStoredRecords = FNumRecordsRead + 1;
+        FRecords.emplace_back(this);
       }
-      FRecords.emplace_back(this);
       ++FNumRecordsRead;
     }
   }

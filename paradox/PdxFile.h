@@ -3,6 +3,7 @@
 // header, the field descriptors and names, and every record of every data
 // block in file order. Read-only.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -198,11 +199,12 @@ class TPdxFile {
   std::unique_ptr<TStream> FStream;
   std::vector<std::unique_ptr<TPdxFieldInfo>> FFieldInfos;
   std::vector<int32_t> FFieldOffsets;  // where each field starts in a record
+  // The records up to the last one that holds bytes of the file, and their
+  // bytes, FStoredSize each; the records after them read as zeros and are
+  // made when first asked for.
   std::vector<TPdxRecord> FRecords;
-  // The bytes of the first FStoredRecords records, FStoredSize bytes each;
-  // the records after them lie wholly past the file's end and read as zeros.
   std::vector<uint8_t> FRecordBytes;
+  std::map<int32_t, std::unique_ptr<TPdxRecord>> FZeroRecords;
   int32_t FStoredSize = 0;
-  int32_t FStoredRecords = 0;
   int32_t FNumRecordsRead = 0;
 };
