@@ -65,7 +65,7 @@ std::string IsoDate(int64_t ADay) {
   const int64_t Day = DayOfYear - (153 * MonthShifted + 2) / 5 + 1;
   const int64_t Month = MonthShifted < 10 ? MonthShifted + 3 : MonthShifted - 9;
   const int64_t Year = YearOfEra + Era * 400 + (Month <= 2 ? 1 : 0);
-  char Buffer[40];
+  char Buffer[96];
   std::snprintf(Buffer, sizeof Buffer, "%s%04lld-%02lld-%02lld", Year < 0 ? "-" : "",
                 static_cast<long long>(Year < 0 ? -Year : Year), static_cast<long long>(Month),
                 static_cast<long long>(Day));
@@ -73,7 +73,7 @@ std::string IsoDate(int64_t ADay) {
 }
 
 std::string IsoTime(int64_t AMilliseconds) {
-  char Buffer[24];
+  char Buffer[96];
   const auto Seconds = static_cast<long long>(AMilliseconds / 1000);
   const auto Rest = static_cast<long long>(AMilliseconds % 1000);
   std::snprintf(Buffer, sizeof Buffer, "%02lld:%02lld:%02lld", Seconds / 3600, Seconds / 60 % 60, Seconds % 60);
