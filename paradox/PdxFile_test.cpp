@@ -316,15 +316,19 @@ TEST_F(PdxFileTest, ABCDFieldTakesSeventeenBytes) {
 }
 
 TEST_F(PdxFileTest, BlocksLargerThan16KiBAreReadWhole) {
+  const auto Name = [](int32_t AIndex) {
+    std::string Result = "r";
+    return Result += std::to_string(AIndex);
+  };
   std::vector<std::string> Records;
-  for (int32_t I = 0; I < 3000; ++I) Records.push_back(EncodeLong(I) + EncodeAlpha("r" + std::to_string(I), 6));
+  for (int32_t I = 0; I < 3000; ++I) Records.push_back(EncodeLong(I) + EncodeAlpha(Name(I), 6));
   TTableLayout Layout;
   Layout.BlockKiB = 32;
   TPdxFile File(Table(BuildParadoxTable({{4, 4, "N"}, {1, 6, "Name"}}, Records, Layout)));
   for (const int32_t I : {0, 1637, 1638, 2999}) {
     ASSERT_NE(File.RecordInfo(I), nullptr) << I;
     EXPECT_EQ(File.RecordInfo(I)->FieldAsInteger(u"N", -1), I);
-    EXPECT_EQ(File.RecordInfo(I)->FieldAsString(u"Name", u""), Utf8ToText("r" + std::to_string(I)));
+    EXPECT_EQ(File.RecordInfo(I)->FieldAsString(u"Name", u""), Utf8ToText(Name(I)));
   }
   EXPECT_EQ(File.RecordInfo(3000), nullptr);
 }
