@@ -4,12 +4,16 @@
 
 #include <sstream>
 
+#include "platform/Platform.h"
 #include "tests/support/ParadoxTables.h"
 #include "tests/support/TestFiles.h"
 
 using namespace testing_support;
 
 namespace {
+
+// The second record's text, as the ANSI code page of the machine reads it.
+std::string Accented() { return TextToUtf8(platform::AnsiToText("\xE9t\xE9")); }
 
 struct TRun {
   int Code;
@@ -51,7 +55,7 @@ TEST_F(PdxDumpTest, CsvByDefault) {
             "Name,S,L,N,Cur,D,T,TS,B,A,BCD,Blob,Memo\r\n"
             "\"a,\"\"b\"\"\",-5,70000,2.5,-12.5,2000-01-01,01:02:03.004,2000-01-01T12:34:56,true,9,"
             "c123454545454545454545454545454545,01020304,\"l1\nl2\"\r\n"
-            "\xC3\xA9t\xC3\xA9,,,,,,,,,,,,\r\n");
+            + Accented() + ",,,,,,,,,,,,\r\n");
 }
 
 TEST_F(PdxDumpTest, JsonLines) {
@@ -75,7 +79,7 @@ TEST_F(PdxDumpTest, JsonLines) {
             "{\"name\":\"Memo\",\"type\":12,\"type_name\":\"MemoBlob\",\"size\":16}]}\n"
             "[\"a,\\\"b\\\"\",-5,70000,2.5,-12.5,\"2000-01-01\",\"01:02:03.004\",\"2000-01-01T12:34:56\",true,9,"
             "\"c123454545454545454545454545454545\",\"01020304\",\"l1\\u000al2\"]\n"
-            "[\"\xC3\xA9t\xC3\xA9\",null,null,null,null,null,null,null,null,null,null,null,null]\n");
+            "[\"" + Accented() + "\",null,null,null,null,null,null,null,null,null,null,null,null]\n");
 }
 
 TEST_F(PdxDumpTest, UsageErrorsAndUnreadableTablesExitWithTwo) {
