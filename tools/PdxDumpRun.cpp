@@ -1,5 +1,6 @@
 #include "tools/PdxDumpRun.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -228,7 +229,10 @@ int RunPdxDump(const std::vector<Text>& AArguments, std::ostream& AOut, std::ost
     if (Json) WriteJson(File, AOut);
     else WriteCsv(File, AOut);
   } catch (const Exception& Error) {
-    AErr << "PdxDump: cannot read " << TextToUtf8(*Table) << " as a table: " << Error.what() << "\n";
+    std::string Line = "PdxDump: cannot read " + TextToUtf8(*Table) + " as a table: " + Error.what();
+    // One line, whatever the system's message holds.
+    std::replace_if(Line.begin(), Line.end(), [](char C) { return C == '\r' || C == '\n'; }, ' ');
+    AErr << Line << "\n";
     return 2;
   }
   return 0;
