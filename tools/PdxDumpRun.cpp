@@ -193,12 +193,17 @@ void WriteJson(TPdxFile& ATable, std::ostream& AOut) {
 
 void WriteCsv(TPdxFile& ATable, std::ostream& AOut) {
   std::string Line;
-  for (int32_t I = 0; I < ATable.FieldCount(); ++I)
-    Line += (I > 0 ? "," : "") + CsvCell(TextToUtf8(ATable.FieldInfos(I)->Name()));
+  for (int32_t I = 0; I < ATable.FieldCount(); ++I) {
+    if (I > 0) Line += ',';
+    Line += CsvCell(TextToUtf8(ATable.FieldInfos(I)->Name()));
+  }
   AOut << Line << "\r\n";
   for (int32_t Index = 0; TPdxRecord* Record = ATable.RecordInfo(Index); ++Index) {
     Line.clear();
-    for (int32_t I = 0; I < ATable.FieldCount(); ++I) Line += (I > 0 ? "," : "") + CsvCell(FieldValue(ATable, *Record, I).Text);
+    for (int32_t I = 0; I < ATable.FieldCount(); ++I) {
+      if (I > 0) Line += ',';
+      Line += CsvCell(FieldValue(ATable, *Record, I).Text);
+    }
     AOut << Line << "\r\n";
   }
 }
@@ -215,7 +220,7 @@ int RunPdxDump(const std::vector<Text>& AArguments, std::ostream& AOut, std::ost
       return 0;
     }
     if (Argument == u"--json") Json = true;
-    else if (Argument.starts_with(u"-") && Argument.size() > 1) Problem = "unknown option " + TextToUtf8(Argument);
+    else if (Argument.starts_with(u"-") && Argument.size() > 1) (Problem = "unknown option ") += TextToUtf8(Argument);
     else if (Table != nullptr) Problem = "more than one table given";
     else Table = &Argument;
   }
@@ -229,7 +234,10 @@ int RunPdxDump(const std::vector<Text>& AArguments, std::ostream& AOut, std::ost
     if (Json) WriteJson(File, AOut);
     else WriteCsv(File, AOut);
   } catch (const Exception& Error) {
-    std::string Line = "PdxDump: cannot read " + TextToUtf8(*Table) + " as a table: " + Error.what();
+    std::string Line = "PdxDump: cannot read ";
+    Line += TextToUtf8(*Table);
+    Line += " as a table: ";
+    Line += Error.what();
     // One line, whatever the system's message holds.
     std::replace_if(Line.begin(), Line.end(), [](char C) { return C == '\r' || C == '\n'; }, ' ');
     AErr << Line << "\n";
