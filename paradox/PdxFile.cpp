@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
+#include <functional>
 
-#include "core/Conversions.h"
 #include "core/Exceptions.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
@@ -14,33 +13,71 @@ static_assert(std::endian::native == std::endian::little, "the table header is r
 
 namespace {
 
-// Type codes with a decoding of their own.
-enum : uint8_t {
-  ftAlpha = 1, ftDate = 2, ftShort = 3, ftLong = 4, ftCurrency = 5, ftNumber = 6,
-  ftMemoBlob = 12, ftTime = 20, ftTimestamp = 21, ftAutoInc = 22,
-};
+constexpr uint8_t ftBCD = 23;
+// A BCD field takes this many bytes of a record; its size byte holds its decimals.
+constexpr int32_t BCDLength = 17;
+// Many small blocks are read through one window of this size.
+constexpr int64_t WindowSize = 1 << 20;
 
-constexpr long double MillisecondsPerDay = 86400000.0L;
-constexpr long double DaysTo18991230 = 693594.0L;
-
-int32_t RoundHalfUp(long double AValue) {
-  const long double Rounded = std::floor(AValue + 0.5L);
-  if (!(Rounded >= INT32_MIN && Rounded <= INT32_MAX)) throw ERangeError(u"Number out of range");
-  return static_cast<int32_t>(Rounded);
-}
-
-int16_t CutTo16Bits(int32_t AValue) { return static_cast<int16_t>(static_cast<uint16_t>(AValue & 0xFFFF)); }
-
-int32_t ParseInteger(const Text& AText) {
-  int32_t Value;
-  if (!TryStrToInt(AText, Value)) throw EConvertError(u"'" + AText + u"' is not a valid integer value");
-  return Value;
+// Reads what the stream holds, up to ACount bytes; the count read.
+int32_t ReadUpTo(TStream& AStream, uint8_t* ABuffer, int32_t ACount) {
+  int32_t Done = 0;
+  while (Done < ACount) {
+    const int32_t Got = AStream.Read(ABuffer + Done, ACount - Done);
+    if (Got <= 0) break;
+    Done += Got;
+  }
+  return Done;
 }
 
 // Reads what the stream holds, zero-filling the rest.
 void ReadOrZero(TStream& AStream, uint8_t* ABuffer, int32_t ACount) {
-  const int32_t Got = std::max(AStream.Read(ABuffer, ACount), 0);
+  const int32_t Got = ReadUpTo(AStream, ABuffer, ACount);
   std::fill(ABuffer + Got, ABuffer + ACount, uint8_t{0});
+}
+
+// The blocks in file order through one window of the file, so that a table
+// of many small blocks costs a few large reads. Nothing past the file's end
+// is read or held.
+class TBlockWindow {
+ public:
+  TBlockWindow(TStream& AStream, int64_t AFileSize, int64_t ABlockLength)
+      : FStream(AStream), FFileSize(AFileSize),
+        FBuffer(static_cast<size_t>(std::min(std::max(ABlockLength, std::min(WindowSize, AFileSize)), AFileSize))) {}
+
+  // The bytes the file holds of [AStart, AStart + ALength); AGot of them.
+  const uint8_t* Bytes(int64_t AStart, int32_t ALength, int32_t& AGot) {
+    AGot = 0;
+    if (AStart < 0 || AStart >= FFileSize) return nullptr;
+    const int64_t Wanted = std::min<int64_t>(ALength, FFileSize - AStart);
+    if (AStart < FStart || AStart + Wanted > FStart + FLength) {
+      FStream.SetPosition(AStart);
+      FStart = AStart;
+      FLength = ReadUpTo(FStream, FBuffer.data(),
+                         static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(FBuffer.size()), FFileSize - AStart)));
+    }
+    AGot = static_cast<int32_t>(std::clamp<int64_t>(FStart + FLength - AStart, 0, Wanted));
+    return FBuffer.data() + (AStart - FStart);
+  }
+
+ private:
+  TStream& FStream;
+  int64_t FFileSize;
+  std::vector<uint8_t> FBuffer;
+  int64_t FStart = 0;
+  int32_t FLength = 0;
+};
+
+// Real writers keep the table name in a zero-terminated area of fixed size,
+// and the bytes after its zero may be the tail of an older, longer name.
+// Where the file holds such an area (it ends in a zero byte and a name
+// follows it), the field names begin right after it; elsewhere they are
+// found by scanning past the table name and the zero bytes after it.
+size_t TableNameAreaSize(uint8_t AFileVersionID) { return AFileVersionID >= 12 ? 261 : 79; }
+
+bool HoldsTableNameArea(const std::vector<uint8_t>& AArea, size_t AGot) {
+  const size_t Size = AArea.size() - 1;
+  return AGot == AArea.size() && AArea[Size - 1] == 0 && AArea[Size] != 0;
 }
 
 }  // namespace
@@ -70,165 +107,11 @@ Text TPdxFieldInfo::TypeName() const {
   }
 }
 
-// ---- TPdxField
-
-bool TPdxField::IsEmpty() const {
-  return std::all_of(FRaw.begin(), FRaw.end(), [](uint8_t B) { return B == 0; });
-}
-
-int32_t TPdxField::AsInteger() const {
-  int32_t Value;
-  std::memcpy(&Value, FRaw.data(), sizeof Value);
-  return Value;
-}
-
-int16_t TPdxField::AsShort() const {
-  int16_t Value;
-  std::memcpy(&Value, FRaw.data(), sizeof Value);
-  return Value;
-}
-
-double TPdxField::AsNumber() const {
-  double Value;
-  std::memcpy(&Value, FRaw.data(), sizeof Value);
-  return Value;
-}
-
-Text TPdxField::AsString() const {
-  Text Result;
-  for (size_t I = 0; I < RawSize && FRaw[I] != 0; ++I) Result += static_cast<char16_t>(FRaw[I]);
-  return Result;
-}
-
-double TPdxField::AsDateTime() const {
-  const long double Milliseconds = AsNumber();
-  const long double Days = std::floor(Milliseconds / MillisecondsPerDay);
-  if (!(Days >= INT32_MIN && Days <= INT32_MAX)) return static_cast<double>(Milliseconds / MillisecondsPerDay - DaysTo18991230);
-  const auto D = static_cast<int32_t>(Days);
-  return static_cast<double>((Milliseconds - D * MillisecondsPerDay) / MillisecondsPerDay + (D - DaysTo18991230));
-}
-
-// ---- TPdxRecord
-
-uint8_t TPdxRecord::Data(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= FParent->FStoredSize) return 0;
-  return FParent->FRecordBytes[static_cast<size_t>(FIndex) * static_cast<size_t>(FParent->FStoredSize) +
-                               static_cast<size_t>(AIndex)];
-}
-
-bool TPdxRecord::LoadField(int32_t AField) {
-  if (!FField) FField = std::make_unique<TPdxField>();
-  FField->Clear();
-  if (AField < 0 || AField >= FParent->FieldCount()) return false;
-  const TPdxFieldInfo& Info = *FParent->FFieldInfos[static_cast<size_t>(AField)];
-  const int32_t Offset = FParent->FFieldOffsets[static_cast<size_t>(AField)];
-  // A field reaching past the record's 16384 bytes reads zeros there.
-  const int32_t Size = std::min<int32_t>(Info.FieldSize(), static_cast<int32_t>(TPdxField::RawSize));
-  auto& Raw = FField->FRaw;
-  for (int32_t I = 0; I < Size; ++I) Raw[static_cast<size_t>(I)] = Data(Offset + I);
-  if (FField->IsEmpty()) return true;
-  switch (Info.TypeVal()) {
-    case ftNumber:
-    case ftTimestamp:
-      if ((Raw[0] & 0x80) != 0) Raw[0] &= 0x7F;
-      else for (int32_t I = 0; I < Size; ++I) Raw[static_cast<size_t>(I)] = static_cast<uint8_t>(255 - Raw[static_cast<size_t>(I)]);
-      break;
-    case ftDate:
-    case ftShort:
-    case ftLong:
-    case ftCurrency:
-    case ftTime:
-    case ftAutoInc:
-      Raw[0] ^= 0x80;
-      break;
-    default:
-      return true;
-  }
-  std::reverse(Raw.begin(), Raw.begin() + Size);
-  return true;
-}
-
-TPdxField* TPdxRecord::Field(int32_t AField) { return LoadField(AField) ? FField.get() : nullptr; }
-
-int TPdxRecord::LoadNamed(const Text& AName) {
-  const int32_t Index = FParent->FieldIndex(AName);
-  if (!LoadField(Index)) return -1;
-  return FParent->FieldInfos(Index)->TypeVal();
-}
-
-Text TPdxRecord::FieldAsString(const Text& AName, const Text& ADefault) {
-  try {
-    switch (LoadNamed(AName)) {
-      case ftAlpha:
-      case ftMemoBlob: return FField->AsString();
-      case ftShort: return IntToText(FField->AsShort());
-      case ftLong: return IntToText(FField->AsInteger());
-      case ftNumber: return FloatToStr(FField->AsNumber(), FormatSettings);
-      case ftTimestamp: {
-        const double Value = FField->AsDateTime();
-        return FormatDateTime(FormatSettings.LongTimeFormat, Value, FormatSettings) + u" " +
-               FormatDateTime(FormatSettings.ShortDateFormat, Value, FormatSettings);
-      }
-    }
-  } catch (const Exception&) {
-  }
-  return ADefault;
-}
-
-double TPdxRecord::FieldAsNumber(const Text& AName, double ADefault) {
-  double Value;
-  switch (LoadNamed(AName)) {
-    case ftAlpha:
-    case ftMemoBlob: return TryStrToFloat(FField->AsString(), Value, FormatSettings) ? Value : ADefault;
-    case ftShort: return FField->AsShort();
-    case ftLong: return FField->AsInteger();
-    case ftNumber: return FField->AsNumber();
-    case ftTimestamp: return FField->AsDateTime();
-  }
-  return ADefault;
-}
-
-bool TPdxRecord::TryFieldAsInteger(const Text& AName, int32_t& AValue) {
-  try {
-    switch (LoadNamed(AName)) {
-      case ftAlpha:
-      case ftMemoBlob: AValue = ParseInteger(FField->AsString()); return true;
-      case ftShort: AValue = FField->AsShort(); return true;
-      case ftLong: AValue = FField->AsInteger(); return true;
-      case ftNumber: AValue = RoundHalfUp(FField->AsNumber()); return true;
-      case ftTimestamp: AValue = RoundHalfUp(FField->AsDateTime()); return true;
-    }
-  } catch (const Exception&) {
-  }
-  return false;
-}
-
-int32_t TPdxRecord::FieldAsInteger(const Text& AName, int32_t ADefault) {
-  int32_t Value;
-  return TryFieldAsInteger(AName, Value) ? Value : ADefault;
-}
-
-int16_t TPdxRecord::FieldAsShort(const Text& AName, int16_t ADefault) {
-  int32_t Value;
-  return TryFieldAsInteger(AName, Value) ? CutTo16Bits(Value) : ADefault;
-}
-
-double TPdxRecord::FieldAsDateTime(const Text& AName, double ADefault) {
-  double Value;
-  switch (LoadNamed(AName)) {
-    case ftAlpha:
-    case ftMemoBlob: return TryStrToDateTime(FField->AsString(), Value, FormatSettings) ? Value : ADefault;
-    case ftShort: return FField->AsShort();
-    case ftLong: return FField->AsInteger();
-    case ftNumber: return FField->AsNumber();
-    case ftTimestamp: return FField->AsDateTime();
-  }
-  return ADefault;
-}
-
 // ---- TPdxFile
 
-TPdxFile::TPdxFile(const Text& AFilename) : FStream(platform::OpenFileForReading(AFilename)) {
+TPdxFile::TPdxFile(const Text& AFilename) : TPdxFile(platform::OpenFileForReading(AFilename)) {}
+
+TPdxFile::TPdxFile(std::unique_ptr<TStream> AStream) : FStream(std::move(AStream)) {
   ReadOrZero(*FStream, reinterpret_cast<uint8_t*>(&FHeader), sizeof FHeader);
   const bool NewDescriptors = FHeader.FileVersionID >= 5 &&
                               (FHeader.FileType == 0 || FHeader.FileType == 2 || FHeader.FileType == 3 ||
@@ -245,13 +128,38 @@ TPdxFieldInfo* TPdxFile::FieldInfos(int32_t AIndex) const {
 }
 
 int32_t TPdxFile::FieldIndex(const Text& AName) const {
-  for (size_t I = 0; I < FFieldInfos.size(); ++I)
-    if (platform::SameTextLocale(FFieldInfos[I]->Name(), AName)) return static_cast<int32_t>(I);
+  for (size_t I = 0; I < FFieldInfos.size(); ++I) {
+    const Text& Name = FFieldInfos[I]->Name();
+    // Most lookups spell the name as the table does.
+    if (Name == AName || platform::SameTextLocale(Name, AName)) return static_cast<int32_t>(I);
+  }
   return -1;
 }
 
 TPdxRecord* TPdxFile::RecordInfo(int32_t AIndex) {
-  return AIndex >= 0 && AIndex < FNumRecordsRead ? &FRecords[static_cast<size_t>(AIndex)] : nullptr;
+  if (AIndex < 0 || AIndex >= FNumRecordsRead) return nullptr;
+  if (static_cast<size_t>(AIndex) < FRecords.size()) return &FRecords[static_cast<size_t>(AIndex)];
+  std::unique_ptr<TPdxRecord>& Zeros = FZeroRecords[AIndex];
+  if (!Zeros) Zeros = std::make_unique<TPdxRecord>(this);
+  return Zeros.get();
+}
+
+int32_t TPdxFile::FieldOffset(int32_t AIndex) const {
+  return AIndex >= 0 && AIndex < static_cast<int32_t>(FFieldOffsets.size()) ? FFieldOffsets[static_cast<size_t>(AIndex)]
+                                                                            : 0;
+}
+
+int32_t TPdxFile::FieldLength(int32_t AIndex) const {
+  const TPdxFieldInfo* Info = FieldInfos(AIndex);
+  if (Info == nullptr) return 0;
+  return Info->TypeVal() == ftBCD ? BCDLength : Info->FieldSize();
+}
+
+const uint8_t* TPdxFile::RecordBytes(const TPdxRecord* ARecord) const {
+  const std::less<const TPdxRecord*> Before;
+  if (FRecords.empty() || Before(ARecord, FRecords.data()) || !Before(ARecord, FRecords.data() + FRecords.size()))
+    return nullptr;
+  return FRecordBytes.data() + (ARecord - FRecords.data()) * FStoredSize;
 }
 
 void TPdxFile::ReadFieldInfos() {
@@ -260,24 +168,30 @@ void TPdxFile::ReadFieldInfos() {
   std::vector<uint8_t> Descriptors(Count * 2);
   FStream->SetPosition(FHeader.FldInfoPos);
   if (Count > 0) ReadOrZero(*FStream, Descriptors.data(), static_cast<int32_t>(Descriptors.size()));
+  FFieldInfos.reserve(Count);
+  FFieldOffsets.reserve(Count);
   int32_t Offset = 0;
   for (size_t I = 0; I < Count; ++I) {
     FFieldInfos.push_back(std::make_unique<TPdxFieldInfo>(Descriptors[2 * I], Descriptors[2 * I + 1]));
     FFieldOffsets.push_back(Offset);
-    Offset += Descriptors[2 * I + 1];
+    Offset += FieldLength(static_cast<int32_t>(I));
   }
   ReadFieldNames();
 }
 
-// The name area: one byte, the table name up to its zero byte, then the
-// field names in field order, each ending at a zero byte, runs of zero
-// bytes between them. One pass gives every name, as rescanning the area from
-// its start for each field would.
+// The name area: the table name, then the field names in field order, each
+// ending at a zero byte, runs of zero bytes between them. One buffered pass
+// gives every name, as rescanning the area from its start for each field
+// would.
 void TPdxFile::ReadFieldNames() {
   const size_t Count = FFieldInfos.size();
   if (Count == 0) return;
-  FStream->SetPosition(FHeader.FldInfoPos + 6 * static_cast<int64_t>(Count) + 4);
-  std::vector<uint8_t> Chunk(65536);
+  const int64_t NameStart = FHeader.FldInfoPos + 6 * static_cast<int64_t>(Count) + 4;
+  std::vector<uint8_t> Area(TableNameAreaSize(FHeader.FileVersionID) + 1);
+  FStream->SetPosition(NameStart);
+  const bool Fixed = HoldsTableNameArea(Area, static_cast<size_t>(ReadUpTo(*FStream, Area.data(), static_cast<int32_t>(Area.size()))));
+
+  std::vector<uint8_t> Chunk(static_cast<size_t>(std::clamp<int64_t>(FStream->Size() - NameStart, 1, 65536)));
   size_t Filled = 0, At = 0;
   const auto Next = [&](uint8_t& AByte) {
     if (At == Filled) {
@@ -290,10 +204,15 @@ void TPdxFile::ReadFieldNames() {
     return true;
   };
   uint8_t Byte = 0;
-  if (!Next(Byte)) return;  // the byte before the table name
-  do {
-    if (!Next(Byte)) return;
-  } while (Byte != 0);
+  if (Fixed) {
+    FStream->SetPosition(NameStart + static_cast<int64_t>(Area.size()) - 1);
+  } else {
+    FStream->SetPosition(NameStart);
+    if (!Next(Byte)) return;  // the table name's first byte
+    do {
+      if (!Next(Byte)) return;
+    } while (Byte != 0);
+  }
   for (size_t Field = 0; Field < Count; ++Field) {
     do {
       if (!Next(Byte)) return;
@@ -309,52 +228,62 @@ void TPdxFile::ReadFieldNames() {
   }
 }
 
-int32_t TPdxFile::ReadBlock(int32_t ABlock, std::vector<uint8_t>& ABuffer) {
-  const int64_t BlockSize = int64_t{FHeader.MaxTableSize} * 1024;
-  FStream->SetPosition(FHeader.HeaderSize + ABlock * BlockSize);
-  std::fill(ABuffer.begin(), ABuffer.end(), uint8_t{0});
-  for (int32_t Part = 0; Part < 3; ++Part) ReadOrZero(*FStream, ABuffer.data() + 2 * Part, 2);
-  const int64_t Position = FStream->Position();
-  const int64_t Remaining = std::max<int64_t>(FStream->Size() - Position, 0);
-  const auto Count = static_cast<int32_t>(
-      std::min<int64_t>({BlockSize, Remaining, int64_t{BlockBufferSize - BlockHeaderSize}}));
-  if (Count > 0) ReadOrZero(*FStream, ABuffer.data() + BlockHeaderSize, Count);
-  return BlockHeaderSize + std::max(Count, 0);
-}
-
+// Blocks in file order, each read whole, whatever its size: the 6-byte block
+// header and the block's size in bytes after it. Memory follows what the file
+// holds, never a count in its header: the records that hold no byte of the
+// file (blocks past its end) come last, and are made when first asked for.
 void TPdxFile::ReadRecords() {
   const int32_t RecordSize = FHeader.RecordSize;
   // A record keeps at most the 16384 bytes a record can have.
   FStoredSize = std::min(RecordSize, TPdxRecord::DataSize);
-  std::vector<uint8_t> Buffer(BlockBufferSize);
-  // Room for what the file can hold, so that a million records cost about
-  // their own bytes: no more records than the header counts, nor than the
-  // file's bytes and blocks give.
-  const int64_t MostRecords = std::min<int64_t>(
-      FHeader.NumRecords, FStream->Size() / std::max(RecordSize, 1) + FHeader.FileBlocks);
-  FRecords.reserve(static_cast<size_t>(MostRecords));
-  FRecordBytes.reserve(static_cast<size_t>(MostRecords) * static_cast<size_t>(FStoredSize));
+  const int64_t BlockSize = int64_t{FHeader.MaxTableSize} * 1024;
+  const int64_t BlockLength = BlockHeaderSize + BlockSize;
+  const int64_t FileSize = FStream->Size();
+  const int64_t BlocksInFile =
+      BlockSize == 0 || FileSize <= FHeader.HeaderSize
+          ? 0
+          : std::min<int64_t>(FHeader.FileBlocks, (FileSize - FHeader.HeaderSize + BlockSize - 1) / BlockSize);
+  const auto MostStored = static_cast<size_t>(
+      std::min<int64_t>(FHeader.NumRecords, FileSize / std::max(RecordSize, 1) + BlocksInFile));
+  FRecords.reserve(MostStored);
+  FRecordBytes.reserve(MostStored * static_cast<size_t>(FStoredSize));
+  TBlockWindow Window(*FStream, FileSize, BlockLength);
   for (int32_t Block = 0; Block < FHeader.FileBlocks; ++Block) {
-    const int32_t BytesRead = ReadBlock(Block, Buffer);
+    const int64_t BlockStart = FHeader.HeaderSize + Block * BlockSize;
+    if (BlockStart >= FileSize) {
+      // This block and every later one read as zeros: one record each.
+      if (RecordSize == 0) throw Exception(u"EDivByZero", u"Division by zero");
+      FNumRecordsRead += static_cast<int32_t>(
+          std::min<int64_t>(FHeader.FileBlocks - Block, int64_t{FHeader.NumRecords} - FNumRecordsRead));
+      return;
+    }
+    int32_t Got;
+    const uint8_t* Bytes = Window.Bytes(BlockStart, static_cast<int32_t>(BlockLength), Got);
+    uint8_t Header[BlockHeaderSize] = {};
+    std::memcpy(Header, Bytes, static_cast<size_t>(std::min(Got, BlockHeaderSize)));
     int16_t LastOffset;
-    std::memcpy(&LastOffset, Buffer.data() + 4, sizeof LastOffset);
+    std::memcpy(&LastOffset, Header + 4, sizeof LastOffset);
     if (LastOffset < 0) continue;
     if (RecordSize == 0) throw Exception(u"EDivByZero", u"Division by zero");
     const int32_t InBlock = LastOffset / RecordSize + 1;
     for (int32_t Record = 0; Record < InBlock; ++Record) {
       // Records beyond the header's count have no place in the table.
       if (FNumRecordsRead >= FHeader.NumRecords) return;
-      // A record that would start past the bytes read holds nothing of the
-      // file: an offset too large for its block. The first record of a block
-      // always counts, so a block past the file's end gives one of zeros.
+      // A record that would start past the block's bytes holds nothing of
+      // the file: an offset too large for its block. The first record of a
+      // block always counts.
       const int64_t Start = BlockHeaderSize + int64_t{Record} * RecordSize;
-      if (Record > 0 && Start >= BytesRead) break;
-      const size_t Old = FRecordBytes.size();
-      FRecordBytes.resize(Old + static_cast<size_t>(FStoredSize), 0);
-      // What lies past the block buffer reads as zeros.
-      const int64_t Available = std::clamp<int64_t>(BlockBufferSize - Start, 0, FStoredSize);
-      if (Available > 0) std::memcpy(FRecordBytes.data() + Old, Buffer.data() + Start, static_cast<size_t>(Available));
-      FRecords.emplace_back(this, FNumRecordsRead++);
+      if (Record > 0 && Start >= std::max(Got, BlockHeaderSize)) break;
+      const int64_t Available = std::clamp<int64_t>(Got - Start, 0, FStoredSize);
+      if (Available > 0) {
+        // Records before this one that hold no byte of the file are zeros.
+        while (FRecords.size() < static_cast<size_t>(FNumRecordsRead)) FRecords.emplace_back(this);
+        FRecordBytes.resize(static_cast<size_t>(FNumRecordsRead) * static_cast<size_t>(FStoredSize), 0);
+        FRecordBytes.insert(FRecordBytes.end(), Bytes + Start, Bytes + Start + Available);
+        FRecordBytes.resize(FRecordBytes.size() + static_cast<size_t>(FStoredSize - Available), 0);
+        FRecords.emplace_back(this);
+      }
+      ++FNumRecordsRead;
     }
   }
 }

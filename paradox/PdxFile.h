@@ -2,8 +2,8 @@
 // Paradox table files, read straight from disk and held in memory: the
 // header, the field descriptors and names, and every record of every data
 // block in file order. Read-only.
-#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -94,12 +94,11 @@ class TPdxFieldInfo {
   Text FName;
 };
 
-// The value buffer of a record: one field's decoded bytes, zeros after them.
+// The value buffer of a record: one field's decoded bytes; every view reads
+// zeros past them. It holds what the largest field loaded into it needs, in
+// place for fields of up to 16 bytes.
 class TPdxField {
  public:
-  static constexpr size_t RawSize = 16378;
-
-  void Clear() { FRaw.fill(0); }
   bool IsEmpty() const;
   int32_t AsInteger() const;
   int16_t AsShort() const;
@@ -111,18 +110,29 @@ class TPdxField {
 
  private:
   friend class TPdxRecord;
-  std::array<uint8_t, RawSize> FRaw{};
+  static constexpr size_t InlineSize = 16;
+
+  void Clear() { FSize = 0; }
+  // Room for ASize loaded bytes, which the caller then fills.
+  uint8_t* Load(size_t ASize);
+  const uint8_t* Bytes() const { return FHeap ? FHeap.get() : FInline; }
+  // The first sizeof(T) bytes of the view, zeros past the loaded ones.
+  template <typename T>
+  T View() const;
+
+  std::unique_ptr<uint8_t[]> FHeap;  // a field longer than InlineSize was loaded
+  uint8_t FInline[InlineSize]{};
+  uint16_t FSize = 0;                // bytes loaded
+  uint16_t FCapacity = InlineSize;
 };
 
-// One stored record. Its bytes are kept by the table in about RecordSize
-// bytes; its value buffer is made when a field is first loaded.
+// One stored record. Its bytes are kept by the table; the record holds its
+// table and its value buffer only.
 class TPdxRecord {
  public:
   static constexpr int32_t DataSize = 16384;
 
-  TPdxRecord(const TPdxFile* AParent, int32_t AIndex) : FParent(AParent), FIndex(AIndex) {}
-  virtual ~TPdxRecord() = default;
-  TPdxRecord(TPdxRecord&&) = default;
+  explicit TPdxRecord(const TPdxFile* AParent) : FParent(AParent) {}
 
   // Byte AIndex of the record; zero past the record's size.
   uint8_t Data(int32_t AIndex) const;
@@ -146,8 +156,7 @@ class TPdxRecord {
   int LoadNamed(const Text& AName);
 
   const TPdxFile* FParent;
-  int32_t FIndex;
-  std::unique_ptr<TPdxField> FField;
+  TPdxField FField;
 };
 
 class TPdxFile {
@@ -156,6 +165,8 @@ class TPdxFile {
   // Raises the open error, ERangeError for negative counts, EDivByZero for
   // records of size 0.
   explicit TPdxFile(const Text& AFilename);
+  // The same, from a stream the table then owns.
+  explicit TPdxFile(std::unique_ptr<TStream> AStream);
   virtual ~TPdxFile() = default;
   TPdxFile(const TPdxFile&) = delete;
   TPdxFile& operator=(const TPdxFile&) = delete;
@@ -169,24 +180,31 @@ class TPdxFile {
   int32_t FieldIndex(const Text& AName) const;
   // The record in reading order, or null.
   TPdxRecord* RecordInfo(int32_t AIndex);
+  // Where field AIndex lies in a record and how many bytes it takes there
+  // (a BCD field takes 17, whatever its size byte says); 0 out of range.
+  int32_t FieldOffset(int32_t AIndex) const;
+  int32_t FieldLength(int32_t AIndex) const;
 
  private:
   friend class TPdxRecord;
-  static constexpr int32_t BlockBufferSize = 16384;
   static constexpr int32_t BlockHeaderSize = 6;
 
   void ReadFieldInfos();
   void ReadFieldNames();
-  // Fills the block buffer; returns the bytes it holds from the file (the block header included).
-  int32_t ReadBlock(int32_t ABlock, std::vector<uint8_t>& ABuffer);
   void ReadRecords();
+  // The stored bytes of a record, null when none of it lies in the file.
+  const uint8_t* RecordBytes(const TPdxRecord* ARecord) const;
 
   TPdxFileHeaderRecord FHeader{};
   std::unique_ptr<TStream> FStream;
   std::vector<std::unique_ptr<TPdxFieldInfo>> FFieldInfos;
   std::vector<int32_t> FFieldOffsets;  // where each field starts in a record
+  // The records up to the last one that holds bytes of the file, and their
+  // bytes, FStoredSize each; the records after them read as zeros and are
+  // made when first asked for.
   std::vector<TPdxRecord> FRecords;
-  std::vector<uint8_t> FRecordBytes;   // every record, StoredSize bytes each
-  int32_t FStoredSize = 0;             // bytes kept per record
+  std::vector<uint8_t> FRecordBytes;
+  std::map<int32_t, std::unique_ptr<TPdxRecord>> FZeroRecords;
+  int32_t FStoredSize = 0;
   int32_t FNumRecordsRead = 0;
 };

@@ -256,8 +256,99 @@ TEST_F(PdxFileTest, OversizedRecordsAndFieldsStayInBounds) {
   Layout.BlockKiB = 32;
   TPdxFile File(Table(BuildParadoxTable(Fields, {std::string(17850, 'x')}, Layout)));
   TPdxRecord& R = *File.RecordInfo(0);
-  EXPECT_EQ(R.Data(16383), 0);  // past the 16378 data bytes a block buffer holds
+  EXPECT_EQ(R.Data(16383), 'x');  // the last byte a record keeps
+  EXPECT_EQ(R.Data(16384), 0);
   EXPECT_EQ(R.Data(100000), 0);
   EXPECT_EQ(R.FieldAsString(u"F0", u""), Text(255, u'x'));
-  EXPECT_EQ(R.FieldAsString(u"F69", u"d"), u"");  // wholly past the record's bytes
+  EXPECT_EQ(R.FieldAsString(u"F64", u"d"), Text(64, u'x'));  // cut at the record's 16384 bytes
+  EXPECT_EQ(R.FieldAsString(u"F69", u"d"), u"");             // wholly past them
+}
+
+// Real writers keep the table name in an area of fixed size whose bytes after
+// the name's zero may be left from an older, longer name.
+TEST_F(PdxFileTest, FieldNamesFollowTheTableNameArea) {
+  struct Case {
+    uint8_t Version;
+    std::string Area;
+  };
+  for (const Case& C : {Case{4, std::string("RENTAL.DB\0B", 11)}, Case{10, std::string("LPI.DB\0DB", 9)},
+                        Case{12, std::string("LPI.DB\0OLDER_AND_LONGER_NAME.DB", 31)}, Case{12, "CLEAN.DB"},
+                        Case{4, std::string(78, 'N')}}) {
+    TTableLayout Layout;
+    Layout.FileVersionID = C.Version;
+    Layout.TableNameArea = C.Area;
+    TPdxFile File(Table(BuildParadoxTable({{4, 4, "DBVRS"}, {1, 10, "Note"}}, {EncodeLong(1020)}, Layout)));
+    EXPECT_EQ(File.FieldInfos(0)->Name(), u"DBVRS") << C.Area;
+    EXPECT_EQ(File.FieldInfos(1)->Name(), u"Note") << C.Area;
+    EXPECT_EQ(File.RecordInfo(0)->FieldAsInteger(u"DBVRS", -1), 1020);
+  }
+}
+
+TEST_F(PdxFileTest, WithoutAFittingNameAreaTheNamesAreScannedFor) {
+  // Names right after a short table name, and a file that ends before a
+  // 79-byte area would: both read as the scan past the table name finds them.
+  TTableLayout Layout;
+  Layout.FileVersionID = 4;
+  const std::string Full = BuildParadoxTable({{4, 4, "DBVRS"}, {1, 10, "Note"}}, {}, Layout);
+  const size_t NamesEnd = Full.find("Note") + 5;
+  for (const std::string& Bytes : {Full, Full.substr(0, NamesEnd)}) {
+    TPdxFile File(Table(Bytes));
+    EXPECT_EQ(File.FieldInfos(0)->Name(), u"DBVRS");
+    EXPECT_EQ(File.FieldInfos(1)->Name(), u"Note");
+  }
+}
+
+TEST_F(PdxFileTest, ABCDFieldTakesSeventeenBytes) {
+  // The BCD field's size byte holds its decimals (2); the fields after it
+  // lie 17 bytes on.
+  const std::string Record = EncodeLong(7) + std::string("\xC1\x23", 2) + std::string(15, '\x45') +
+                             EncodeLong(730120) + EncodeLong(1020);
+  TPdxFile File(Table(BuildParadoxTable({{4, 4, "ID"}, {23, 2, "AMOUNT"}, {2, 4, "DAY"}, {4, 4, "DBVRS"}}, {Record})));
+  EXPECT_EQ(File.Header().RecordSize, 29);
+  EXPECT_EQ(File.FieldInfos(1)->FieldSize(), 2);
+  EXPECT_EQ(File.FieldLength(1), 17);
+  EXPECT_EQ(File.FieldOffset(2), 21);
+  TPdxRecord& R = *File.RecordInfo(0);
+  EXPECT_EQ(R.Field(2)->AsInteger(), 730120);
+  EXPECT_EQ(R.FieldAsInteger(u"DBVRS", -1), 1020);
+  EXPECT_EQ(R.FieldAsInteger(u"AMOUNT", -1), -1);  // no conversion of BCD
+  EXPECT_EQ(R.Field(1)->AsShort(), 0x23C1);        // its 17 bytes as stored
+}
+
+TEST_F(PdxFileTest, BlocksLargerThan16KiBAreReadWhole) {
+  const auto Name = [](int32_t AIndex) {
+    std::string Result = "r";
+    return Result += std::to_string(AIndex);
+  };
+  std::vector<std::string> Records;
+  for (int32_t I = 0; I < 3000; ++I) Records.push_back(EncodeLong(I) + EncodeAlpha(Name(I), 6));
+  TTableLayout Layout;
+  Layout.BlockKiB = 32;
+  TPdxFile File(Table(BuildParadoxTable({{4, 4, "N"}, {1, 6, "Name"}}, Records, Layout)));
+  for (const int32_t I : {0, 1637, 1638, 2999}) {
+    ASSERT_NE(File.RecordInfo(I), nullptr) << I;
+    EXPECT_EQ(File.RecordInfo(I)->FieldAsInteger(u"N", -1), I);
+    EXPECT_EQ(File.RecordInfo(I)->FieldAsString(u"Name", u""), Utf8ToText(Name(I)));
+  }
+  EXPECT_EQ(File.RecordInfo(3000), nullptr);
+}
+
+TEST_F(PdxFileTest, TheValueBufferHoldsTheLoadedFieldAndZerosAfterIt) {
+  const std::string Long(200, 'L');
+  TPdxFile File(Table(BuildParadoxTable({{1, 200, "Long"}, {3, 2, "Short"}, {1, 3, "Small"}},
+                                        {Long + EncodeShort(-5) + "abc"})));
+  TPdxRecord& R = *File.RecordInfo(0);
+  TPdxField* Value = R.Field(0);
+  EXPECT_EQ(Value->AsString(), Utf8ToText(Long));
+  EXPECT_EQ(R.Field(1), Value);
+  EXPECT_EQ(Value->AsInteger(), 65531);  // the two decoded bytes, then zeros
+  EXPECT_EQ(Value->AsNumber(), 65531 * std::ldexp(1.0, -1074));
+  R.Field(2);
+  EXPECT_EQ(Value->AsString(), u"abc");
+  EXPECT_EQ(Value->AsInteger(), 0x636261);
+  EXPECT_FALSE(Value->IsEmpty());
+  // Another record has a buffer of its own.
+  TPdxFile Other(Table(BuildParadoxTable({{1, 3, "Small"}}, {"xyz", "uvw"})));
+  EXPECT_NE(Other.RecordInfo(0)->Field(0), Other.RecordInfo(1)->Field(0));
+  EXPECT_EQ(Other.RecordInfo(0)->Field(0)->AsString(), u"xyz");
 }

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     Records.push_back(testing_support::EncodeLong(static_cast<int32_t>(I)) +
                       testing_support::EncodeAlpha("record " + std::to_string(I), 16));
   testing_support::TTableLayout Layout;
-  Layout.BlockKiB = 16;  // the largest block the reader reads whole
+  Layout.BlockKiB = 16;
   const std::string Table = testing_support::BuildParadoxTable({{4, 4, "ID"}, {1, 16, "NAME"}}, Records, Layout);
   std::ofstream(argv[1], std::ios::binary).write(Table.data(), static_cast<std::streamsize>(Table.size()));
   return 0;

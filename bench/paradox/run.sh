@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
-# Peak resident memory of opening a table of 1,000,000 records of 20 bytes.
+# The Paradox reader's two goals, with every field of every record converted:
+#  1. a table of 1,000,000 records of 20 bytes: peak resident memory (goal: below 100 MB);
+#  2. a table of 200,000 records (Long, Number, Alpha, Timestamp) written by pxlib:
+#     the reader against pxlib doing the same work, and against reading the file's bytes once.
 #   bash bench/paradox/run.sh     (after: cmake --preset bench && cmake --build --preset bench)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bin=build/bench/bin
-[ -x "$bin/MakeTable" ] || { echo "Build the bench preset first: cmake --preset bench && cmake --build --preset bench" >&2; exit 1; }
-table=$(mktemp --suffix=.db)
-trap 'rm -f "$table"' EXIT
-"$bin/MakeTable" "$table" 1000000
-echo "table: $(stat -c %s "$table") bytes"
-python3 - "$bin/PdxDump" "$table" <<'PY'
-import resource, subprocess, sys, time
-start = time.monotonic()
-out = subprocess.run([sys.argv[1], sys.argv[2], "--count"], check=True, capture_output=True, text=True).stdout
-took = time.monotonic() - start
+[ -x "$bin/MakeTable" ] && [ -x "$bin/PdxReadBench" ] ||
+  { echo "Build the bench preset first: cmake --preset bench && cmake --build --preset bench" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$bin/MakeTable" "$work/million.db" 1000000
+echo "1,000,000 records of 20 bytes: $(stat -c %s "$work/million.db") bytes"
+python3 - "$bin/PdxReadBench" "$work/million.db" <<'PY'
+import resource, subprocess, sys
+out = subprocess.run([sys.argv[1], sys.argv[2], "1"], check=True, capture_output=True, text=True).stdout
 peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
-print(out.strip().splitlines()[-1])
-print(f"open and read: {took:.2f} s, peak resident memory {peak:.1f} MB")
+print(out.strip())
+print(f"peak resident memory {peak:.1f} MB (goal: below 100 MB)")
 PY
+
+if [ -x "$bin/PxlibBench" ]; then
+  "$bin/PxlibBench" write "$work/px200k.db" 200000
+  echo "200,000 records written by pxlib: $(stat -c %s "$work/px200k.db") bytes"
+  "$bin/PdxReadBench" "$work/px200k.db" 7 --floor
+  "$bin/PdxReadBench" "$work/px200k.db" 7
+  "$bin/PxlibBench" read "$work/px200k.db" 7
+else
+  echo "pxlib is not installed: no comparison (apt-get install pxlib-dev, then rebuild the bench preset)"
+fi

@@ -31,4 +31,25 @@ bool WritePxlibTable(const std::string& APath, const TPxlibRow* ARows, size_t AC
   return Written;
 }
 
+bool WritePxlibBcdTable(const std::string& APath, int ADay, int AVersion) {
+  pxdoc_t* Doc = PX_new();
+  if (Doc == nullptr) return false;
+  auto* Fields = static_cast<pxfield_t*>(Doc->malloc(Doc, 4 * sizeof(pxfield_t), "fields"));
+  Fields[0] = {PX_strdup(Doc, "ID"), pxfLong, 4, 0};
+  Fields[1] = {PX_strdup(Doc, "AMOUNT"), pxfBCD, 17, 2};
+  Fields[2] = {PX_strdup(Doc, "DAY"), pxfDate, 4, 0};
+  Fields[3] = {PX_strdup(Doc, "DBVRS"), pxfLong, 4, 0};
+  bool Written = PX_create_file(Doc, Fields, 4, APath.c_str(), pxfFileTypNonIndexDB) == 0;
+  std::vector<char> Record(29);
+  char Amount[] = "12.34";
+  PX_put_data_long(Doc, Record.data(), 4, 7);
+  PX_put_data_bcd(Doc, Record.data() + 4, 2, Amount);
+  PX_put_data_long(Doc, Record.data() + 21, 4, ADay);
+  PX_put_data_long(Doc, Record.data() + 25, 4, AVersion);
+  Written = Written && PX_put_record(Doc, Record.data()) >= 0;
+  PX_close(Doc);
+  PX_delete(Doc);
+  return Written;
+}
+
 }  // namespace testing_support

@@ -15,4 +15,8 @@ struct TPxlibRow {
 // (Number), one record a row. False when pxlib refuses.
 bool WritePxlibTable(const std::string& APath, const TPxlibRow* ARows, size_t ACount);
 
+// Writes one record: ID (Long) 7, AMOUNT (BCD, 2 decimals) 12.34, DAY (Date)
+// the day number ADay, DBVRS (Long) AVersion.
+bool WritePxlibBcdTable(const std::string& APath, int ADay, int AVersion);
+
 }  // namespace testing_support

@@ -42,3 +42,20 @@ TEST(PxlibTables, APxlibDbidDbIdentifiesItsProject) {
   EXPECT_EQ(Table.Version(), 1021);
   EXPECT_TRUE(Table.Paradox());
 }
+
+TEST(PxlibTables, FieldsAfterABCDFieldReadRight) {
+  // pxlib gives the BCD field 17 bytes of the record and its decimals in the
+  // size byte.
+  testing_support::TTempFolder Folder;
+  const auto Path = Folder.Path() / "bcd.db";
+  ASSERT_TRUE(testing_support::WritePxlibBcdTable(Path.string(), 730120, 1022));
+  TPdxFile Table(testing_support::ToText(Path));
+  ASSERT_EQ(Table.FieldCount(), 4);
+  EXPECT_EQ(Table.FieldInfos(3)->Name(), u"DBVRS");
+  EXPECT_EQ(Table.FieldInfos(1)->FieldSize(), 2);
+  TPdxRecord* Record = Table.RecordInfo(0);
+  ASSERT_NE(Record, nullptr);
+  EXPECT_EQ(Record->FieldAsInteger(u"ID", -1), 7);
+  EXPECT_EQ(Record->Field(2)->AsInteger(), 730120);
+  EXPECT_EQ(Record->FieldAsInteger(u"DBVRS", -1), 1022);
+}

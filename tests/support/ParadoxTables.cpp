@@ -43,7 +43,7 @@ std::string EncodeAlpha(const std::string& AText, size_t ASize) {
 std::string BuildParadoxTable(const std::vector<TTableField>& AFields, const std::vector<std::string>& ARecords,
                               const TTableLayout& ALayout) {
   size_t RecordSize = 0;
-  for (const TTableField& Field : AFields) RecordSize += Field.Size;
+  for (const TTableField& Field : AFields) RecordSize += Field.Type == 23 ? 17 : Field.Size;
   const size_t BlockSize = size_t{ALayout.BlockKiB} * 1024;
   const size_t PerBlock = RecordSize == 0 ? 1 : (BlockSize - 6) / RecordSize;
   const size_t Blocks = ARecords.empty() ? 0 : (ARecords.size() + PerBlock - 1) / PerBlock;
@@ -69,7 +69,13 @@ std::string BuildParadoxTable(const std::vector<TTableField>& AFields, const std
     Head += static_cast<char>(Field.Size);
   }
   Head += std::string(4 + 4 * AFields.size(), '\x01');
-  Head += "Xtable.db" + std::string(ALayout.NameGap, '\0');
+  if (ALayout.TableNameArea.empty()) {
+    Head += "Xtable.db" + std::string(ALayout.NameGap, '\0');
+  } else {
+    std::string Area = ALayout.TableNameArea;
+    Area.resize(ALayout.FileVersionID >= 12 ? 261 : 79, '\0');
+    Head += Area;
+  }
   for (const TTableField& Field : AFields) Head += Field.Name + std::string(ALayout.NameGap, '\0');
   const size_t HeaderSize = (Head.size() + 2047) / 2048 * 2048;
   Head.resize(HeaderSize, '\0');

@@ -22,10 +22,14 @@ struct TTableLayout {
   size_t NameGap = 1;
   // Blocks listed in this order in the file; empty: file order.
   bool ReverseBlockChain = false;
+  // Non-empty: the table name area as real writers keep it, these bytes
+  // zero-padded to its fixed size (79 bytes, 261 from version 12).
+  std::string TableNameArea;
 };
 
 // A table with the fields and the records (each the record's stored bytes),
-// as many records to a block as fit.
+// as many records to a block as fit. A BCD field (type 23) takes 17 bytes of
+// a record; its size is its decimals.
 std::string BuildParadoxTable(const std::vector<TTableField>& AFields, const std::vector<std::string>& ARecords,
                               const TTableLayout& ALayout = {});
 

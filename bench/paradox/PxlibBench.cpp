@@ -1,0 +1,104 @@
+// pxlib's side of the speed comparison:
+//   PxlibBench write TABLE RECORDS   a table of Long, Number, Alpha and Timestamp fields
+//   PxlibBench read TABLE [RUNS]     median time of RUNS (default 5) runs: open, PX_get_record
+//                                    for every record, PX_get_data_* for every field
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <paradox.h>
+}
+
+namespace {
+
+int Write(const char* APath, long ACount) {
+  pxdoc_t* Doc = PX_new();
+  auto* Fields = static_cast<pxfield_t*>(Doc->malloc(Doc, 4 * sizeof(pxfield_t), "fields"));
+  Fields[0] = {PX_strdup(Doc, "ID"), pxfLong, 4, 0};
+  Fields[1] = {PX_strdup(Doc, "AMOUNT"), pxfNumber, 8, 0};
+  Fields[2] = {PX_strdup(Doc, "NAME"), pxfAlpha, 20, 0};
+  Fields[3] = {PX_strdup(Doc, "STAMP"), pxfTimestamp, 8, 0};
+  if (PX_create_file(Doc, Fields, 4, APath, pxfFileTypNonIndexDB) != 0) return 1;
+  std::vector<char> Record(40);
+  for (long I = 0; I < ACount; ++I) {
+    PX_put_data_long(Doc, Record.data(), 4, static_cast<int>(I));
+    PX_put_data_double(Doc, Record.data() + 4, 8, static_cast<double>(I) * 0.25);
+    std::string Name = "customer " + std::to_string(I);
+    PX_put_data_alpha(Doc, Record.data() + 12, 20, Name.data());
+    PX_put_data_double(Doc, Record.data() + 32, 8, (693594.0 + 40000 + static_cast<double>(I % 5000)) * 86400000.0);
+    if (PX_put_record(Doc, Record.data()) < 0) return 1;
+  }
+  PX_close(Doc);
+  PX_delete(Doc);
+  return 0;
+}
+
+double ReadAll(const char* APath) {
+  pxdoc_t* Doc = PX_new();
+  if (PX_open_file(Doc, APath) < 0) std::exit(1);
+  const int Fields = PX_get_num_fields(Doc);
+  const int Records = PX_get_num_records(Doc);
+  pxfield_t* Info = PX_get_fields(Doc);
+  std::vector<char> Record(static_cast<size_t>(Doc->px_head->px_recordsize));
+  double Sum = 0;
+  for (int I = 0; I < Records; ++I) {
+    if (PX_get_record(Doc, I, Record.data()) == nullptr) continue;
+    int Offset = 0;
+    for (int F = 0; F < Fields; ++F) {
+      char* Data = Record.data() + Offset;
+      switch (Info[F].px_ftype) {
+        case pxfLong: {
+          long Value;
+          if (PX_get_data_long(Doc, Data, Info[F].px_flen, &Value) > 0) Sum += static_cast<double>(Value);
+          break;
+        }
+        case pxfNumber:
+        case pxfTimestamp: {
+          double Value;
+          if (PX_get_data_double(Doc, Data, Info[F].px_flen, &Value) > 0) Sum += Value;
+          break;
+        }
+        default: {
+          char* Value = nullptr;
+          if (PX_get_data_alpha(Doc, Data, Info[F].px_flen, &Value) > 0 && Value != nullptr) {
+            Sum += static_cast<double>(std::strlen(Value));
+            Doc->free(Doc, Value);
+          }
+        }
+      }
+      Offset += Info[F].px_flen;
+    }
+  }
+  PX_close(Doc);
+  PX_delete(Doc);
+  return Sum;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "write") == 0) return Write(argv[2], std::strtol(argv[3], nullptr, 10));
+  if (argc < 3 || std::strcmp(argv[1], "read") != 0) {
+    std::fprintf(stderr, "usage: PxlibBench write TABLE RECORDS | PxlibBench read TABLE [RUNS]\n");
+    return 2;
+  }
+  PX_boot();
+  const int Runs = argc > 3 ? std::atoi(argv[3]) : 5;
+  std::vector<double> Times;
+  double Check = 0;
+  for (int Run = 0; Run < Runs; ++Run) {
+    const auto Start = std::chrono::steady_clock::now();
+    Check += ReadAll(argv[2]);
+    Times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());
+  }
+  std::sort(Times.begin(), Times.end());
+  std::printf("pxlib, open and get every field: median %.2f ms of %d runs (check %g)\n", Times[Times.size() / 2], Runs,
+              Check);
+  PX_shutdown();
+  return 0;
+}

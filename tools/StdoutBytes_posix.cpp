@@ -1,0 +1,4 @@
+#include "tools/StdoutBytes.h"
+
+// Standard output carries bytes as they are.
+void WriteStdoutAsBytes() {}
