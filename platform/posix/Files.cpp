@@ -10,6 +10,7 @@
 #include "core/Exceptions.h"
 #include "core/Format.h"
 #include "platform/Paths.h"
+#include "platform/NativeFiles.h"
 #include "platform/Platform.h"
 #include "platform/posix/PosixSupport.h"
 
@@ -70,7 +71,7 @@ class TPosixFileStream final : public TStream {
 
 }  // namespace
 
-bool FileExists(const Text& APath) {
+bool native::FileExists(const Text& APath) {
   struct stat Info;
   return ::stat(NativePath(APath).c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
 }
@@ -92,7 +93,7 @@ Text MatchFileNameCase(const Text& APath) {
   return Best.empty() ? APath : Folder + Best;
 }
 
-std::unique_ptr<TStream> OpenFileForReading(const Text& APath) {
+std::unique_ptr<TStream> native::OpenFileForReading(const Text& APath) {
   // Non-blocking, so that a FIFO of that name cannot hang the open.
   TScopedFd Fd(::open(NativePath(APath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (Fd.Get() < 0) RaiseOpenError(APath, posix::ErrorText(errno));
@@ -107,11 +108,6 @@ std::unique_ptr<TStream> OpenFileForReading(const Text& APath) {
   const int Flags = ::fcntl(Fd.Get(), F_GETFL);
   ::fcntl(Fd.Get(), F_SETFL, Flags & ~O_NONBLOCK);
   return std::make_unique<TPosixFileStream>(Fd.Release());
-}
-
-void LoadFromFile(TMemoryStream& AStream, const Text& APath) {
-  const std::unique_ptr<TStream> File = OpenFileForReading(APath);
-  AStream.LoadFromStream(*File);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "core/Exceptions.h"
 #include "core/Format.h"
+#include "platform/NativeFiles.h"
 #include "platform/Platform.h"
 #include "platform/win32/WindowsSupport.h"
 
@@ -60,7 +61,7 @@ class TWin32FileStream final : public TStream {
 
 }  // namespace
 
-bool FileExists(const Text& APath) {
+bool native::FileExists(const Text& APath) {
   const DWORD Attributes = ::GetFileAttributesW(win32::Wide(APath));
   return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
@@ -68,17 +69,12 @@ bool FileExists(const Text& APath) {
 // Windows matches names without regard to letter case already.
 Text MatchFileNameCase(const Text& APath) { return APath; }
 
-std::unique_ptr<TStream> OpenFileForReading(const Text& APath) {
+std::unique_ptr<TStream> native::OpenFileForReading(const Text& APath) {
   HANDLE Handle = ::CreateFileW(win32::Wide(APath), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (Handle == INVALID_HANDLE_VALUE)
     throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {APath, win32::SysErrorMessage(::GetLastError())}));
   return std::make_unique<TWin32FileStream>(Handle);
-}
-
-void LoadFromFile(TMemoryStream& AStream, const Text& APath) {
-  const std::unique_ptr<TStream> File = OpenFileForReading(APath);
-  AStream.LoadFromStream(*File);
 }
 
 }  // namespace platform
