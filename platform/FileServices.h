@@ -22,8 +22,9 @@ class TFileServices {
   // meanwhile but not write it, and a file another program is writing
   // cannot be opened. Anything else (a FIFO, a device) raises EFOpenError at
   // once: nothing waits for a writer that may never come. The
-  // stream's reads return fewer bytes than asked at the end of the file and
-  // when the system fails to deliver them.
+  // stream's reads return fewer bytes than asked only at the end of the
+  // file; a read the system fails raises EReadError, so that a failure is
+  // never taken for a shorter file.
   virtual std::unique_ptr<TStream> OpenFileForReading(const Text& APath) = 0;
   // Replaces AStream's content with the whole file; raises EFOpenError, or
   // EReadError when fewer bytes arrive than the file holds. Made of

@@ -33,14 +33,16 @@ using posix::TScopedFd;
 
 class TPosixFileStream final : public TStream {
  public:
-  explicit TPosixFileStream(int AFd) : FFd(AFd) {}
+  TPosixFileStream(int AFd, Text APath) : FFd(AFd), FPath(std::move(APath)) {}
 
   int32_t Read(void* ABuffer, int32_t ACount) override {
     int32_t Done = 0;
     while (Done < ACount) {
       const ssize_t Got = ::read(FFd.Get(), static_cast<char*>(ABuffer) + Done, static_cast<size_t>(ACount - Done));
       if (Got < 0 && errno == EINTR) continue;
-      if (Got <= 0) break;
+      // A failure is not the file's end.
+      if (Got < 0) throw EReadError(Format(u"Cannot read file \"%s\". %s", {FPath, posix::ErrorText(errno)}));
+      if (Got == 0) break;
       Done += static_cast<int32_t>(Got);
     }
     return Done;
@@ -63,6 +65,7 @@ class TPosixFileStream final : public TStream {
 
  private:
   TScopedFd FFd;
+  Text FPath;
 };
 
 [[noreturn]] void RaiseOpenError(const Text& APath, const Text& AReason) {
@@ -107,7 +110,7 @@ std::unique_ptr<TStream> native::OpenFileForReading(const Text& APath) {
   }
   const int Flags = ::fcntl(Fd.Get(), F_GETFL);
   ::fcntl(Fd.Get(), F_SETFL, Flags & ~O_NONBLOCK);
-  return std::make_unique<TPosixFileStream>(Fd.Release());
+  return std::make_unique<TPosixFileStream>(Fd.Release(), APath);
 }
 
 }  // namespace platform

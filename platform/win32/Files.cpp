@@ -28,12 +28,14 @@ using win32::TScopedHandle;
 
 class TWin32FileStream final : public TStream {
  public:
-  explicit TWin32FileStream(HANDLE AHandle) : FHandle(AHandle) {}
+  TWin32FileStream(HANDLE AHandle, Text APath) : FHandle(AHandle), FPath(std::move(APath)) {}
 
   int32_t Read(void* ABuffer, int32_t ACount) override {
     if (ACount <= 0) return 0;
     DWORD Got = 0;
-    if (!::ReadFile(FHandle.Get(), ABuffer, static_cast<DWORD>(ACount), &Got, nullptr)) return 0;
+    // A failure is not the file's end.
+    if (!::ReadFile(FHandle.Get(), ABuffer, static_cast<DWORD>(ACount), &Got, nullptr))
+      throw EReadError(Format(u"Cannot read file \"%s\". %s", {FPath, win32::SysErrorMessage(::GetLastError())}));
     return static_cast<int32_t>(Got);
   }
 
@@ -57,6 +59,7 @@ class TWin32FileStream final : public TStream {
 
  private:
   TScopedHandle FHandle;
+  Text FPath;
 };
 
 }  // namespace
@@ -74,7 +77,7 @@ std::unique_ptr<TStream> native::OpenFileForReading(const Text& APath) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (Handle == INVALID_HANDLE_VALUE)
     throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {APath, win32::SysErrorMessage(::GetLastError())}));
-  return std::make_unique<TWin32FileStream>(Handle);
+  return std::make_unique<TWin32FileStream>(Handle, APath);
 }
 
 }  // namespace platform
