@@ -16,7 +16,8 @@ done
 # the Windows one running under Wine.
 . scripts/wine-env.sh
 trap kal_wine_stop EXIT
-kal_wine_start
+wine_ready=1
+kal_wine_start || wine_ready=0
 
 for preset in dev asan; do
   echo "=== test: $preset"
@@ -24,4 +25,6 @@ for preset in dev asan; do
 done
 
 echo "=== test: win32 under Wine"
+# The native results above stand; the Windows ones cannot be had here.
+[ "$wine_ready" = 1 ] || { echo "FAILED: the Windows tests cannot run: Wine does not start (see above)" >&2; exit 1; }
 ctest --preset win32

@@ -5,6 +5,14 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 kal_wine_start() {
+  # The Windows build is 32-bit, and so is the Wine that runs it: a kernel
+  # without 32-bit support (or with it turned off) refuses every program of
+  # it, and each Windows test would fail for a reason it cannot tell.
+  if ! wine --version >/dev/null 2>&1; then
+    echo "kal_wine_start: Wine cannot run here: $(wine --version 2>&1 | tail -n 1)" >&2
+    echo "kal_wine_start: the Windows build's tests need a kernel that runs 32-bit programs" >&2
+    return 1
+  fi
   if [ -z "${DISPLAY:-}" ]; then
     # The first display number no X server holds.
     local number=90

@@ -77,7 +77,12 @@ std::unique_ptr<TStream> native::OpenFileForReading(const Text& APath) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (Handle == INVALID_HANDLE_VALUE)
     throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {APath, win32::SysErrorMessage(::GetLastError())}));
-  return std::make_unique<TWin32FileStream>(Handle, APath);
+  auto Stream = std::make_unique<TWin32FileStream>(Handle, APath);
+  // A pipe or a device of that name (a FIFO, under Wine) could keep a read
+  // waiting for a writer that never comes; only a disk file is read.
+  if (::GetFileType(Handle) != FILE_TYPE_DISK)
+    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {APath, u"It is not a regular file."}));
+  return Stream;
 }
 
 }  // namespace platform
