@@ -9,8 +9,8 @@
 
 #include "core/Exceptions.h"
 #include "core/Format.h"
-#include "platform/Paths.h"
 #include "platform/NativeFiles.h"
+#include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/posix/PosixSupport.h"
 

@@ -1,5 +1,4 @@
 #include "platform/Folders.h"
-#include "platform/NativeFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/NativeFiles.h"
 #include "platform/Paths.h"
 #include "platform/posix/PosixSupport.h"
 

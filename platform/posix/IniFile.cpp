@@ -1,5 +1,4 @@
 #include "platform/IniFile.h"
-#include "platform/NativeFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/NativeFiles.h"
 #include "platform/posix/PosixSupport.h"
 #include "platform/posix/ProfileText.h"
 

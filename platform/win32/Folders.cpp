@@ -1,8 +1,8 @@
 #include "platform/Folders.h"
-#include "platform/NativeFiles.h"
 
 #include <string>
 
+#include "platform/NativeFiles.h"
 #include "platform/win32/WindowsSupport.h"
 
 namespace platform {

@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+
 #include "platform/NativeFiles.h"
 #include "platform/win32/WindowsSupport.h"
 
