@@ -27,20 +27,20 @@ trap 'rm -rf "$work"; [ "$wine_too" = 1 ] && kal_wine_stop || true' EXIT
 make_case() { mkdir -p "$work/$1"; }
 make_case empty
 make_case normal-bin; printf '\x06\x04\x00\x00' >"$work/normal-bin/DBID.BIN"
-make_case normal-db; "$bin/MakeIdTable" "$work/normal-db/DBID.DB" 1030
 # A 16-byte table whose header claims 2^31 records.
 make_case db-2g-records; printf '\x00\x40\x00\x08\x02\x01\xff\xff\xff\x7f\x01\x00\xff\xff\x01\x00' >"$work/db-2g-records/DBID.DB"
 for size in 2G 5G; do
   make_case bin-$size; printf '\x06\x04\x00\x00' >"$work/bin-$size/DBID.BIN"; truncate -s $size "$work/bin-$size/DBID.BIN"
 done
-# A FIFO nothing writes to, with a normal table to fall back on.
-make_case bin-fifo; mkfifo "$work/bin-fifo/DBID.BIN"; cp "$work/normal-db/DBID.DB" "$work/bin-fifo/"
+# A FIFO nothing writes to, beside a table that is never reached.
+make_case bin-fifo; mkfifo "$work/bin-fifo/DBID.BIN"; "$bin/MakeIdTable" "$work/bin-fifo/DBID.DB" 1030
 
 python3 - "$work" "$runs" "$wine_too" "$PWD" <<'PY'
 import os, statistics, subprocess, sys, time
 work, runs, wine_too, root = sys.argv[1], int(sys.argv[2]), sys.argv[3] == "1", sys.argv[4]
 # Hostile case, and the normal launch it is weighed against.
-cases = [("db-2g-records", "empty"), ("bin-2G", "normal-bin"), ("bin-5G", "normal-bin"), ("bin-fifo", "normal-db")]
+# A DBID.BIN that cannot be read is no identifier, like no file at all.
+cases = [("db-2g-records", "empty"), ("bin-2G", "normal-bin"), ("bin-5G", "normal-bin"), ("bin-fifo", "empty")]
 
 def measure(argv, env):
     times, peaks = [], []
@@ -78,8 +78,8 @@ if wine_too:
         shutil.copy(os.path.join(root, "build/win32/bin", name), suite)
     with open(os.path.join(suite, "Start_Kalventra.ini"), "w") as f:
         f.write("1030=Z:" + os.path.join(suite, "SuiteHelper.exe").replace("/", "\\") + "\r\n")
-    # A project without a version waits in a message box under Wine: that
-    # case is left out there.
+    # A launch that ends in a message waits in its box under Wine: those
+    # cases are left out there.
     cases[:] = [c for c in cases if c[1] != "empty"]
     exe = os.path.join(suite, "Start_Kalventra.exe")
     report("Wine", lambda case: ["wine", exe, "Z:" + os.path.join(work, case).replace("/", "\\")], os.environ)
