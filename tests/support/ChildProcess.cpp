@@ -8,4 +8,8 @@ std::filesystem::path ReadyFileOf(const std::filesystem::path& AProgram) {
   return Ready;
 }
 
+bool WaitUntilReady(const std::filesystem::path& AProgram, uint32_t AMilliseconds) {
+  return WaitForFile(ReadyFileOf(AProgram), AMilliseconds);
+}
+
 }  // namespace testing_support

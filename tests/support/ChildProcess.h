@@ -30,8 +30,12 @@ class TChildProcess {
   std::unique_ptr<TState> FState;
 };
 
-// Waits for a session helper's ready file, "<program>.ready", woken by the
-// file system's change notice; false after the ceiling.
+// Waits until a program makes APath, woken by the file system's change
+// notices on its folder; false after the ceiling.
+bool WaitForFile(const std::filesystem::path& APath, uint32_t AMilliseconds = ProgramCeilingMilliseconds);
+
+// Waits for a session helper's ready file, "<program>.ready"; false after
+// the ceiling.
 bool WaitUntilReady(const std::filesystem::path& AProgram, uint32_t AMilliseconds = ProgramCeilingMilliseconds);
 
 // The ready file of a session helper.

@@ -40,14 +40,13 @@ bool WaitReadable(int AFd, TClock::time_point ADeadline) {
 
 }  // namespace
 
-bool WaitUntilReady(const std::filesystem::path& AProgram, uint32_t AMilliseconds) {
+bool WaitForFile(const std::filesystem::path& APath, uint32_t AMilliseconds) {
   const auto Deadline = TClock::now() + std::chrono::milliseconds(AMilliseconds);
-  const std::filesystem::path Ready = ReadyFileOf(AProgram);
   // Watching before looking, so that a file made in between is not missed.
   const int Notify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (Notify >= 0) ::inotify_add_watch(Notify, Ready.parent_path().c_str(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
-  bool Found = std::filesystem::exists(Ready);
-  while (!Found && Notify >= 0 && WaitReadable(Notify, Deadline)) Found = std::filesystem::exists(Ready);
+  if (Notify >= 0) ::inotify_add_watch(Notify, APath.parent_path().c_str(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
+  bool Found = std::filesystem::exists(APath);
+  while (!Found && Notify >= 0 && WaitReadable(Notify, Deadline)) Found = std::filesystem::exists(APath);
   if (Notify >= 0) ::close(Notify);
   return Found;
 }

@@ -6,20 +6,19 @@
 
 namespace testing_support {
 
-bool WaitUntilReady(const std::filesystem::path& AProgram, uint32_t AMilliseconds) {
+bool WaitForFile(const std::filesystem::path& APath, uint32_t AMilliseconds) {
   const ULONGLONG Deadline = ::GetTickCount64() + AMilliseconds;
-  const std::filesystem::path Ready = ReadyFileOf(AProgram);
   // Watching before looking, so that a file made in between is not missed.
-  const HANDLE Change = ::FindFirstChangeNotificationW(Ready.parent_path().c_str(), FALSE,
+  const HANDLE Change = ::FindFirstChangeNotificationW(APath.parent_path().c_str(), FALSE,
                                                        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE);
-  bool Found = std::filesystem::exists(Ready);
+  bool Found = std::filesystem::exists(APath);
   while (!Found && Change != INVALID_HANDLE_VALUE) {
     const ULONGLONG Now = ::GetTickCount64();
     if (Now >= Deadline) break;
     // At most a second at a time, so that a notice missed costs a second.
     if (::WaitForSingleObject(Change, static_cast<DWORD>(std::min<ULONGLONG>(Deadline - Now, 1000))) == WAIT_OBJECT_0)
       ::FindNextChangeNotification(Change);
-    Found = std::filesystem::exists(Ready);
+    Found = std::filesystem::exists(APath);
   }
   if (Change != INVALID_HANDLE_VALUE) ::FindCloseChangeNotification(Change);
   return Found;
