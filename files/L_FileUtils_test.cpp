@@ -157,7 +157,9 @@ TEST(EmptyDirectory, EachFailedDeleteKeepsThatEntryAndTheFoldersAboveIt) {
     MakeReadOnly(ARoot / "read-only");
     WriteFileBytes(ARoot / "sub" / "b", "3");
     WriteFileBytes(ARoot / "sub" / "deeper" / "c", "4");
-    return testing_support::CreateFolderLink(Outside.Path(), ARoot / "sub" / "link");
+    // Some systems report a link made that is not there.
+    return testing_support::CreateFolderLink(Outside.Path(), ARoot / "sub" / "link") &&
+           fs::exists(fs::symlink_status(ARoot / "sub" / "link"));
   };
   int Deletes = 0;
   for (int N = 1;; ++N) {
@@ -171,7 +173,9 @@ TEST(EmptyDirectory, EachFailedDeleteKeepsThatEntryAndTheFoldersAboveIt) {
     if (!Files.Failed()) {
       EXPECT_EQ(Tree(Folder.Path()), std::set<std::string>{});
       // Five entries, two folders and the link when there is one.
-      EXPECT_EQ(Deletes, Linked ? 7 : 6);
+      std::string Deleted;
+      for (const auto& Op : Files.Operations()) Deleted += TextToUtf8(Op.Path) + "\n";
+      EXPECT_EQ(Deletes, Linked ? 7 : 6) << Deleted;
       break;
     }
     ++Deletes;

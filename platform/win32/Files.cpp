@@ -66,7 +66,18 @@ class TWin32FileStream final : public TStream {
 
 bool native::FileExists(const Text& APath) {
   const DWORD Attributes = ::GetFileAttributesW(win32::Wide(APath));
-  return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (Attributes != INVALID_FILE_ATTRIBUTES) return (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const DWORD Error = ::GetLastError();
+  if (Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND || APath.find_first_of(u"*?") != Text::npos)
+    return false;
+  // Some entries have no attributes to give but are listed in their folder:
+  // a FIFO under Wine, a file in use by the system. They are there, and the
+  // open says why they cannot be read.
+  WIN32_FIND_DATAW Entry;
+  const HANDLE Find = ::FindFirstFileW(win32::Wide(APath), &Entry);
+  if (Find == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(Find);
+  return (Entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // Windows matches names without regard to letter case already.
