@@ -114,7 +114,9 @@ TEST(EmptyDirectory, LinksAreRemovedAsLinksAndNothingOutsideChanges) {
   WriteFileBytes(Outside.Path() / "precious", "keep");
   MakeReadOnly(Outside.Path() / "precious");
   TTempFolder Folder;
-  if (!testing_support::CreateFolderLink(Outside.Path(), Folder.Path() / "link to outside"))
+  // Some systems report a link made that is not there.
+  if (!testing_support::CreateFolderLink(Outside.Path(), Folder.Path() / "link to outside") ||
+      !fs::exists(fs::symlink_status(Folder.Path() / "link to outside")))
     GTEST_SKIP() << "this system will not make a folder link for the test";
   std::error_code Error;
   fs::create_symlink(Outside.Path() / "precious", Folder.Path() / "file link", Error);
