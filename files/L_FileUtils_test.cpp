@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/Paths.h"
+#include "tests/support/FaultyFiles.h"
 #include "tests/support/FileMarks.h"
 #include "tests/support/TestFiles.h"
 
@@ -113,7 +114,9 @@ TEST(EmptyDirectory, LinksAreRemovedAsLinksAndNothingOutsideChanges) {
   WriteFileBytes(Outside.Path() / "precious", "keep");
   MakeReadOnly(Outside.Path() / "precious");
   TTempFolder Folder;
-  if (!testing_support::CreateFolderLink(Outside.Path(), Folder.Path() / "link to outside"))
+  // Some systems report a link made that is not there.
+  if (!testing_support::CreateFolderLink(Outside.Path(), Folder.Path() / "link to outside") ||
+      !fs::exists(fs::symlink_status(Folder.Path() / "link to outside")))
     GTEST_SKIP() << "this system will not make a folder link for the test";
   std::error_code Error;
   fs::create_symlink(Outside.Path() / "precious", Folder.Path() / "file link", Error);
@@ -142,4 +145,50 @@ TEST(TempDirectory, CreatedPrivateAndRemovedAtTheUnitsFinish) {
   EXPECT_FALSE(fs::exists(Folder));
   EXPECT_EQ(TempDirectory, u"");
   FileUtilsFinish();  // nothing to do, nothing touched
+}
+
+// For every n, the n-th delete of the emptying fails: that entry stays with
+// the folders above it, everything else goes, and nothing outside changes.
+TEST(EmptyDirectory, EachFailedDeleteKeepsThatEntryAndTheFoldersAboveIt) {
+  TTempFolder Outside;
+  WriteFileBytes(Outside.Path() / "precious", "keep");
+  const auto Build = [&](const fs::path& ARoot) {
+    fs::create_directories(ARoot / "sub" / "deeper");
+    WriteFileBytes(ARoot / "a", "1");
+    WriteFileBytes(ARoot / "read-only", "2");
+    MakeReadOnly(ARoot / "read-only");
+    WriteFileBytes(ARoot / "sub" / "b", "3");
+    WriteFileBytes(ARoot / "sub" / "deeper" / "c", "4");
+    // Some systems report a link made that is not there.
+    return testing_support::CreateFolderLink(Outside.Path(), ARoot / "sub" / "link") &&
+           fs::exists(fs::symlink_status(ARoot / "sub" / "link"));
+  };
+  int Deletes = 0;
+  for (int N = 1;; ++N) {
+    TTempFolder Folder;
+    const bool Linked = Build(Folder.Path());
+    testing_support::TFaultyFiles Files(N);
+    {
+      platform::TScopedFileServices Scope(Files);
+      EmptyDirectory(ToText(Folder.Path()), true);
+    }
+    if (!Files.Failed()) {
+      EXPECT_EQ(Tree(Folder.Path()), std::set<std::string>{});
+      // Five entries, two folders and the link when there is one.
+      std::string Deleted;
+      for (const auto& Op : Files.Operations()) Deleted += TextToUtf8(Op.Path) + "\n";
+      EXPECT_EQ(Deletes, Linked ? 7 : 6) << Deleted;
+      break;
+    }
+    ++Deletes;
+    EXPECT_EQ(Files.Failed()->Kind, testing_support::TFileOperationKind::Delete);
+    // Named as Tree names them (a link by what it names).
+    fs::path Failed = testing_support::ToPath(Files.Failed()->Path);
+    if (!Failed.has_filename()) Failed = Failed.parent_path();
+    std::set<std::string> Kept;
+    for (fs::path Entry = Failed.lexically_relative(Folder.Path()); !Entry.empty(); Entry = Entry.parent_path())
+      Kept.insert(fs::relative(Folder.Path() / Entry, Folder.Path()).generic_string());
+    EXPECT_EQ(Tree(Folder.Path()), Kept) << N;
+    EXPECT_EQ(testing_support::ReadFileBytes(Outside.Path() / "precious"), "keep");
+  }
 }

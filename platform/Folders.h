@@ -34,6 +34,7 @@ bool FindEntries(const Text& APattern, uint32_t AMask, std::vector<TFolderEntry>
 // they cannot be read.
 bool ReadAttributes(const Text& APath, uint32_t& AAttributes);
 bool WriteAttributes(const Text& APath, uint32_t AAttributes);
+// The removals go to the file services in force (FileServices.h).
 bool RemoveFile(const Text& APath);
 bool RemoveDir(const Text& APath);
 

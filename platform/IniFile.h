@@ -7,7 +7,7 @@ namespace platform {
 // Writes one value under a section and key, creating the file and the
 // section when they are missing and replacing the key's value when it is
 // there; every other line stays as it was. False when the file cannot be
-// written.
+// written. Goes to the file services in force (FileServices.h).
 bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue);
 
 }  // namespace platform

@@ -18,21 +18,16 @@ std::vector<Text> CommandLineParameters();
 // The full path of the running executable.
 Text ExecutablePath();
 
-// True when APath names an existing file (a folder does not count).
-bool FileExists(const Text& APath);
-
 // Project files come from Windows, where names match whatever their letter
 // case. Where the file system tells case apart, an APath that does not
 // exist as spelt is matched against its folder's entries with ASCII letter
 // case ignored; returns the name found, or APath unchanged.
 Text MatchFileNameCase(const Text& APath);
 
-// Opens an existing file for reading; other programs may read it meanwhile
-// but not write it, and a file another program is writing cannot be opened.
-// Raises EFOpenError.
+// These go to the file services in force (FileServices.h), whose contracts
+// they have.
+bool FileExists(const Text& APath);
 std::unique_ptr<TStream> OpenFileForReading(const Text& APath);
-
-// Replaces AStream's content with the whole file, opened as above.
 void LoadFromFile(TMemoryStream& AStream, const Text& APath);
 
 // 8-bit text through the system's ANSI code page.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/Paths.h"
@@ -124,13 +125,13 @@ TEST(ProcessListReal, EndsAPoliteSessionAndKillsAStubbornOne) {
   EXPECT_EQ(List.GetProcessDescription(PoliteIndex), testing_support::ToText(Polite.filename()));
 
   EXPECT_TRUE(List.EndProcess(PoliteIndex));
-  EXPECT_TRUE(PoliteRun.WaitForEnd(5000));
+  EXPECT_TRUE(PoliteRun.WaitForEnd());
   const int32_t StubbornIndex = IndexOf(StubbornRun.Id());
   ASSERT_GE(StubbornIndex, 0);
   EXPECT_FALSE(List.EndProcess(StubbornIndex));  // after the five-second wait
   EXPECT_FALSE(StubbornRun.WaitForEnd(0));
   EXPECT_TRUE(List.KillProcess(StubbornIndex));
-  EXPECT_TRUE(StubbornRun.WaitForEnd(5000));
+  EXPECT_TRUE(StubbornRun.WaitForEnd());
 }
 
 TEST(ProcessListReal, TheLaunchersOwnDescriptionComesFromItsVersionResource) {
@@ -145,7 +146,11 @@ TEST(ProcessListReal, TheLaunchersOwnDescriptionComesFromItsVersionResource) {
   Argument += '"';
   testing_support::TChildProcess Run(Launcher, Argument);
   ASSERT_TRUE(Run.Started());
-  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+  // Listed from its creation on; the snapshot is taken again only while
+  // the system has not caught up yet, up to the ceiling.
+  const auto Deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(testing_support::ProgramCeilingMilliseconds);
+  while (std::chrono::steady_clock::now() < Deadline) {
     TRunningProcesses List;
     for (int32_t I = 0; I < List.Count(); ++I) {
       if (List.ProcessList(I)->ProcessID == Run.Id()) {

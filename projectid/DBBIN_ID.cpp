@@ -15,6 +15,23 @@ bool TIdTable::LoadVersion(TMemoryStream& AStream) {
   return !FStreamer->HasError();
 }
 
+// The version is the file's first Integer; whatever follows is never read,
+// so a file of gigabytes costs what a file of four bytes does.
+void TIdTable::LoadHead(const Text& AFileName) {
+  const std::unique_ptr<TStream> File = platform::OpenFileForReading(AFileName);
+  uint8_t Head[sizeof(int32_t)];
+  int32_t Got = 0;
+  // A file stream may deliver fewer bytes than asked before its end.
+  while (Got < static_cast<int32_t>(sizeof(Head))) {
+    const int32_t Step = File->Read(Head + Got, static_cast<int32_t>(sizeof(Head)) - Got);
+    if (Step <= 0) break;
+    Got += Step;
+  }
+  FFileData->Clear();
+  FFileData->Write(Head, Got);
+  FFileData->SetPosition(0);
+}
+
 bool TIdTable::Exists() {
   const Text FileName = platform::MatchFileNameCase(FFilename);
   // An earlier answer holds while the file is still there.
@@ -22,8 +39,7 @@ bool TIdTable::Exists() {
   try {
     FExists = platform::FileExists(FileName);
     if (FExists) {
-      platform::LoadFromFile(*FFileData, FileName);
-      FFileData->SetPosition(0);
+      LoadHead(FileName);
       FExists = LoadVersion(*FFileData);
     }
     if (!FExists) TryParadoxFallback();

@@ -24,6 +24,7 @@ class TIdTable {
   bool Paradox() const { return FIsParadox; }
 
  private:
+  void LoadHead(const Text& AFileName);
   bool LoadVersion(TMemoryStream& AStream);
   void TryParadoxFallback();
 

@@ -41,6 +41,21 @@ TEST(IdTable, ReadsTheVersionFromTheFirstFourBytes) {
   }
 }
 
+// Sparse files: gigabytes on paper, a few blocks on disk. The version needs
+// four bytes, and a file whose size does not fit in memory still has them.
+TEST(IdTable, AHugeIdentifierGivesItsFirstFourBytes) {
+  for (const uintmax_t Size : {uintmax_t{2} << 30, uintmax_t{5} << 30}) {
+    TTempFolder Folder;
+    const auto File = Folder.Path() / "DBID.BIN";
+    WriteFileBytes(File, std::string("\x06\x04\x00\x00", 4));
+    std::filesystem::resize_file(File, Size);
+    ASSERT_EQ(std::filesystem::file_size(File), Size);
+    TIdTable Table(testing_support::ToText(Folder.Path()));
+    EXPECT_TRUE(Table.Exists()) << Size;
+    EXPECT_EQ(Table.Version(), 1030) << Size;
+  }
+}
+
 TEST(IdTable, TheFolderMayEndWithADelimiterOrNot) {
   TTempFolder Folder;
   WriteFileBytes(Folder.Path() / "DBID.BIN", std::string("\x10\x04\x00\x00", 4));

@@ -11,15 +11,16 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 kal_wine_choose() {
   if wine --version >/dev/null 2>&1; then
     export KAL_WINE=wine KAL_WIN_PRESET=win32
-  elif [ -x /usr/lib/wine/wine64 ]; then
+  elif [ -x /usr/lib/wine/wine64 ] && /usr/lib/wine/wine64 --version >/dev/null 2>&1; then
     export KAL_WINE=/usr/lib/wine/wine64 WINELOADER=/usr/lib/wine/wine64 KAL_WIN_PRESET=win64
     echo "kal_wine_choose: this system runs no 32-bit programs; the Windows tests run on a 64-bit build under 64-bit Wine" >&2
   else
-    echo "kal_wine_choose: no Wine that runs here" >&2
+    echo "kal_wine_choose: no Wine runs here: $(wine --version 2>&1 | tail -n 1)" >&2
     return 1
   fi
 }
 
+# Call kal_wine_choose first.
 kal_wine_start() {
   if [ -z "${DISPLAY:-}" ]; then
     # The first display number no X server holds.
@@ -28,7 +29,8 @@ kal_wine_start() {
     Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     KAL_XVFB_PID=$!
     export DISPLAY=":$number"
-    for _ in $(seq 100); do
+    # A minute at most: a busy machine can be slow to start it.
+    for _ in $(seq 600); do
       [ -e "/tmp/.X11-unix/X$number" ] && break
       sleep 0.1
     done

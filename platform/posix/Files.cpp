@@ -9,6 +9,7 @@
 
 #include "core/Exceptions.h"
 #include "core/Format.h"
+#include "platform/NativeFiles.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/posix/PosixSupport.h"
@@ -32,14 +33,16 @@ using posix::TScopedFd;
 
 class TPosixFileStream final : public TStream {
  public:
-  explicit TPosixFileStream(int AFd) : FFd(AFd) {}
+  TPosixFileStream(int AFd, Text APath) : FFd(AFd), FPath(std::move(APath)) {}
 
   int32_t Read(void* ABuffer, int32_t ACount) override {
     int32_t Done = 0;
     while (Done < ACount) {
       const ssize_t Got = ::read(FFd.Get(), static_cast<char*>(ABuffer) + Done, static_cast<size_t>(ACount - Done));
       if (Got < 0 && errno == EINTR) continue;
-      if (Got <= 0) break;
+      // A failure is not the file's end.
+      if (Got < 0) throw EReadError(Format(u"Cannot read file \"%s\". %s", {FPath, posix::ErrorText(errno)}));
+      if (Got == 0) break;
       Done += static_cast<int32_t>(Got);
     }
     return Done;
@@ -62,6 +65,7 @@ class TPosixFileStream final : public TStream {
 
  private:
   TScopedFd FFd;
+  Text FPath;
 };
 
 [[noreturn]] void RaiseOpenError(const Text& APath, const Text& AReason) {
@@ -70,7 +74,7 @@ class TPosixFileStream final : public TStream {
 
 }  // namespace
 
-bool FileExists(const Text& APath) {
+bool native::FileExists(const Text& APath) {
   struct stat Info;
   return ::stat(NativePath(APath).c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
 }
@@ -92,7 +96,7 @@ Text MatchFileNameCase(const Text& APath) {
   return Best.empty() ? APath : Folder + Best;
 }
 
-std::unique_ptr<TStream> OpenFileForReading(const Text& APath) {
+std::unique_ptr<TStream> native::OpenFileForReading(const Text& APath) {
   // Non-blocking, so that a FIFO of that name cannot hang the open.
   TScopedFd Fd(::open(NativePath(APath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (Fd.Get() < 0) RaiseOpenError(APath, posix::ErrorText(errno));
@@ -106,12 +110,7 @@ std::unique_ptr<TStream> OpenFileForReading(const Text& APath) {
   }
   const int Flags = ::fcntl(Fd.Get(), F_GETFL);
   ::fcntl(Fd.Get(), F_SETFL, Flags & ~O_NONBLOCK);
-  return std::make_unique<TPosixFileStream>(Fd.Release());
-}
-
-void LoadFromFile(TMemoryStream& AStream, const Text& APath) {
-  const std::unique_ptr<TStream> File = OpenFileForReading(APath);
-  AStream.LoadFromStream(*File);
+  return std::make_unique<TPosixFileStream>(Fd.Release(), APath);
 }
 
 }  // namespace platform

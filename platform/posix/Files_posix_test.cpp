@@ -35,9 +35,13 @@ TEST(PosixFiles, AReaderKeepsWritersOut) {
   ::close(Writer);
 }
 
-TEST(PosixFiles, AFifoIsRefusedWithoutBlocking) {
+// A FIFO is there (so a settings file of that kind ends in the open's
+// error, as on Windows), and its open fails at once instead of waiting for
+// a writer.
+TEST(PosixFiles, AFifoExistsAndIsRefusedWithoutBlocking) {
   TTempFolder Folder;
   ASSERT_EQ(::mkfifo((Folder.Path() / "DBID.BIN").c_str(), 0600), 0);
+  EXPECT_TRUE(platform::FileExists(Folder / u"DBID.BIN"));
   EXPECT_THROW(platform::OpenFileForReading(Folder / u"DBID.BIN"), EFOpenError);
 }
 

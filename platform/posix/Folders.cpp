@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/NativeFiles.h"
 #include "platform/Paths.h"
 #include "platform/posix/PosixSupport.h"
 
@@ -86,16 +87,16 @@ bool WriteAttributes(const Text& APath, uint32_t AAttributes) {
   return ::chmod(Path.c_str(), Mode & 07777) == 0;
 }
 
-bool RemoveFile(const Text& APath) { return ::unlink(NativePath(APath).c_str()) == 0; }
+bool native::RemoveFile(const Text& APath) { return ::unlink(NativePath(APath).c_str()) == 0; }
 
-bool RemoveDir(const Text& APath) { return ::rmdir(NativePath(APath).c_str()) == 0; }
+bool native::RemoveDir(const Text& APath) { return ::rmdir(NativePath(APath).c_str()) == 0; }
 
 bool IsLink(const Text& APath) {
   struct stat Info;
   return ::lstat(WithoutTrailingSlash(NativePath(APath)).c_str(), &Info) == 0 && S_ISLNK(Info.st_mode);
 }
 
-bool RemoveLink(const Text& APath) { return IsLink(APath) && ::unlink(WithoutTrailingSlash(NativePath(APath)).c_str()) == 0; }
+bool native::RemoveLink(const Text& APath) { return IsLink(APath) && ::unlink(WithoutTrailingSlash(NativePath(APath)).c_str()) == 0; }
 
 bool ForceFolder(const Text& APath) {
   const std::string Path = WithoutTrailingSlash(NativePath(APath));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/NativeFiles.h"
 #include "platform/posix/PosixSupport.h"
 #include "platform/posix/ProfileText.h"
 
@@ -94,7 +95,7 @@ bool ReplaceFile(const std::string& APath, const std::string& AContent, mode_t A
 
 }  // namespace
 
-bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue) {
+bool native::WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue) {
   // A line break in any of them would add lines of its own to the file.
   if (HoldsLineBreakOrNul(ASection) || HoldsLineBreakOrNul(AKey) || HoldsLineBreakOrNul(AValue)) return false;
   std::string Path = posix::NativePath(AFileName);

@@ -1,5 +1,6 @@
 #include "core/Exceptions.h"
 #include "core/Format.h"
+#include "platform/NativeFiles.h"
 #include "platform/Platform.h"
 #include "platform/win32/WindowsSupport.h"
 
@@ -27,12 +28,14 @@ using win32::TScopedHandle;
 
 class TWin32FileStream final : public TStream {
  public:
-  explicit TWin32FileStream(HANDLE AHandle) : FHandle(AHandle) {}
+  TWin32FileStream(HANDLE AHandle, Text APath) : FHandle(AHandle), FPath(std::move(APath)) {}
 
   int32_t Read(void* ABuffer, int32_t ACount) override {
     if (ACount <= 0) return 0;
     DWORD Got = 0;
-    if (!::ReadFile(FHandle.Get(), ABuffer, static_cast<DWORD>(ACount), &Got, nullptr)) return 0;
+    // A failure is not the file's end.
+    if (!::ReadFile(FHandle.Get(), ABuffer, static_cast<DWORD>(ACount), &Got, nullptr))
+      throw EReadError(Format(u"Cannot read file \"%s\". %s", {FPath, win32::SysErrorMessage(::GetLastError())}));
     return static_cast<int32_t>(Got);
   }
 
@@ -56,29 +59,41 @@ class TWin32FileStream final : public TStream {
 
  private:
   TScopedHandle FHandle;
+  Text FPath;
 };
 
 }  // namespace
 
-bool FileExists(const Text& APath) {
+bool native::FileExists(const Text& APath) {
   const DWORD Attributes = ::GetFileAttributesW(win32::Wide(APath));
-  return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (Attributes != INVALID_FILE_ATTRIBUTES) return (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const DWORD Error = ::GetLastError();
+  if (Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND || APath.find_first_of(u"*?") != Text::npos)
+    return false;
+  // Some entries have no attributes to give but are listed in their folder:
+  // a FIFO under Wine, a file in use by the system. They are there, and the
+  // open says why they cannot be read.
+  WIN32_FIND_DATAW Entry;
+  const HANDLE Find = ::FindFirstFileW(win32::Wide(APath), &Entry);
+  if (Find == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(Find);
+  return (Entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // Windows matches names without regard to letter case already.
 Text MatchFileNameCase(const Text& APath) { return APath; }
 
-std::unique_ptr<TStream> OpenFileForReading(const Text& APath) {
+std::unique_ptr<TStream> native::OpenFileForReading(const Text& APath) {
   HANDLE Handle = ::CreateFileW(win32::Wide(APath), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (Handle == INVALID_HANDLE_VALUE)
     throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {APath, win32::SysErrorMessage(::GetLastError())}));
-  return std::make_unique<TWin32FileStream>(Handle);
-}
-
-void LoadFromFile(TMemoryStream& AStream, const Text& APath) {
-  const std::unique_ptr<TStream> File = OpenFileForReading(APath);
-  AStream.LoadFromStream(*File);
+  auto Stream = std::make_unique<TWin32FileStream>(Handle, APath);
+  // A pipe or a device of that name (a FIFO, under Wine) could keep a read
+  // waiting for a writer that never comes; only a disk file is read.
+  if (::GetFileType(Handle) != FILE_TYPE_DISK)
+    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {APath, u"It is not a regular file."}));
+  return Stream;
 }
 
 }  // namespace platform

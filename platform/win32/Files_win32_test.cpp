@@ -32,6 +32,17 @@ TEST(Win32Files, AReaderKeepsWritersOut) {
   EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
 }
 
+// What is no disk file (a pipe nobody writes to, a device) is refused at
+// once rather than read.
+TEST(Win32Files, APipeOrADeviceIsRefusedWithoutBlocking) {
+  const Text Pipe = u"\\\\.\\pipe\\kalventra-test-" + IntToText(::GetCurrentProcessId());
+  TScopedHandle Server(::CreateNamedPipeW(Wide(Pipe), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0,
+                                          nullptr));
+  ASSERT_TRUE(Server.IsValid());
+  for (const Text& Path : {Pipe, Text(u"NUL")})
+    EXPECT_THROW(platform::OpenFileForReading(Path), EFOpenError) << TextToUtf8(Path);
+}
+
 TEST(Win32Files, NamesMatchWhateverTheirCase) {
   TTempFolder Folder;
   WriteFileBytes(Folder.Path() / "DBID.DB", "x");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/NativeFiles.h"
 #include "platform/win32/WindowsSupport.h"
 
 namespace platform {
@@ -45,9 +46,9 @@ bool WriteAttributes(const Text& APath, uint32_t AAttributes) {
   return ::SetFileAttributesW(Wide(APath), AAttributes) != FALSE;
 }
 
-bool RemoveFile(const Text& APath) { return ::DeleteFileW(Wide(APath)) != FALSE; }
+bool native::RemoveFile(const Text& APath) { return ::DeleteFileW(Wide(APath)) != FALSE; }
 
-bool RemoveDir(const Text& APath) { return ::RemoveDirectoryW(Wide(APath)) != FALSE; }
+bool native::RemoveDir(const Text& APath) { return ::RemoveDirectoryW(Wide(APath)) != FALSE; }
 
 bool IsLink(const Text& APath) {
   const DWORD Attributes = ::GetFileAttributesW(Wide(WithoutTrailingDelimiter(APath)));
@@ -55,7 +56,7 @@ bool IsLink(const Text& APath) {
 }
 
 // Removing a junction or a folder link removes the link alone.
-bool RemoveLink(const Text& APath) {
+bool native::RemoveLink(const Text& APath) {
   return IsLink(APath) && ::RemoveDirectoryW(Wide(WithoutTrailingDelimiter(APath))) != FALSE;
 }
 

@@ -1,18 +1,15 @@
 #include "tests/support/ChildProcess.h"
 
-#include <chrono>
-#include <thread>
-
 namespace testing_support {
 
-bool WaitUntilReady(const std::filesystem::path& AProgram) {
+std::filesystem::path ReadyFileOf(const std::filesystem::path& AProgram) {
   std::filesystem::path Ready = AProgram;
   Ready += ".ready";
-  for (int I = 0; I < 1000; ++I) {
-    if (std::filesystem::exists(Ready)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return Ready;
+}
+
+bool WaitUntilReady(const std::filesystem::path& AProgram, uint32_t AMilliseconds) {
+  return WaitForFile(ReadyFileOf(AProgram), AMilliseconds);
 }
 
 }  // namespace testing_support

@@ -1,0 +1,64 @@
+#include "platform/FileServices.h"
+
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/NativeFiles.h"
+#include "platform/Platform.h"
+
+namespace platform {
+
+namespace {
+
+class TSystemFileServices final : public TFileServices {
+ public:
+  bool FileExists(const Text& APath) override { return native::FileExists(APath); }
+  std::unique_ptr<TStream> OpenFileForReading(const Text& APath) override {
+    return native::OpenFileForReading(APath);
+  }
+  bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey,
+                     const Text& AValue) override {
+    return native::WriteIniValue(AFileName, ASection, AKey, AValue);
+  }
+  bool RemoveFile(const Text& APath) override { return native::RemoveFile(APath); }
+  bool RemoveDir(const Text& APath) override { return native::RemoveDir(APath); }
+  bool RemoveLink(const Text& APath) override { return native::RemoveLink(APath); }
+};
+
+TFileServices* Override = nullptr;
+
+}  // namespace
+
+void TFileServices::LoadFromFile(TMemoryStream& AStream, const Text& APath) {
+  const std::unique_ptr<TStream> File = OpenFileForReading(APath);
+  AStream.LoadFromStream(*File);
+}
+
+TFileServices& SystemFileServices() {
+  static TSystemFileServices System;
+  return System;
+}
+
+TFileServices& FileServices() { return Override != nullptr ? *Override : SystemFileServices(); }
+
+TScopedFileServices::TScopedFileServices(TFileServices& AServices) : FPrevious(Override) { Override = &AServices; }
+
+TScopedFileServices::~TScopedFileServices() { Override = FPrevious; }
+
+// The units' calls, to the services in force.
+bool FileExists(const Text& APath) { return FileServices().FileExists(APath); }
+
+std::unique_ptr<TStream> OpenFileForReading(const Text& APath) { return FileServices().OpenFileForReading(APath); }
+
+void LoadFromFile(TMemoryStream& AStream, const Text& APath) { FileServices().LoadFromFile(AStream, APath); }
+
+bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue) {
+  return FileServices().WriteIniValue(AFileName, ASection, AKey, AValue);
+}
+
+bool RemoveFile(const Text& APath) { return FileServices().RemoveFile(APath); }
+
+bool RemoveDir(const Text& APath) { return FileServices().RemoveDir(APath); }
+
+bool RemoveLink(const Text& APath) { return FileServices().RemoveLink(APath); }
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// The system's own file operations behind the file services, one set a
+// platform. Only platform code includes this; everything else goes through
+// FileServices() so that a test can put a fault in between.
+#include <memory>
+
+#include "core/Stream.h"
+#include "core/Text.h"
+
+namespace platform::native {
+
+bool FileExists(const Text& APath);
+std::unique_ptr<TStream> OpenFileForReading(const Text& APath);
+bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue);
+bool RemoveFile(const Text& APath);
+bool RemoveDir(const Text& APath);
+bool RemoveLink(const Text& APath);
+
+}  // namespace platform::native
