@@ -14,6 +14,7 @@
 #include "core/Exceptions.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/Start_Kalventra.h"
+#include "platform/PathNames.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "tests/support/FakeServices.h"
@@ -52,6 +53,8 @@ class LaunchFaults : public ::testing::Test {
   void SetUp() override {
     fs::create_directory(Project);
     fs::create_directory(WindowsFolder);
+    testing_support::WriteFileBytes(testing_support::ToPath(Program(u"A.EXE")), "");
+    testing_support::WriteFileBytes(testing_support::ToPath(Program(u"B.EXE")), "");
     testing_support::WriteFileBytes(SettingsFile, "1020=" + TextToUtf8(Program(u"A.EXE")) + "\r\n1021=" +
                                                       TextToUtf8(Program(u"B.EXE")) + "\r\n");
   }
@@ -121,6 +124,13 @@ std::string DbidTable(int32_t AVersion) {
                                              testing_support::EncodeLong(AVersion)});
 }
 
+// What the launch says when it cannot find the program of a settings line.
+std::string Missing(const Text& AProgram, int32_t AVersion, int ALine) {
+  return TextToUtf8(u"Cannot start \"" + AProgram + u"\" for version " + IntToText(AVersion) + u" (" +
+                    SettingsFilePath(platform::ExecutablePath()) + u", line " + IntToText(ALine) +
+                    u"): " + platform::NoSuchFileText());
+}
+
 // Which operations of the launch came to fail, by kind and file.
 std::set<std::pair<TFileOperationKind, std::string>> KindsOf(const std::vector<TFileOperation>& AOperations) {
   std::set<std::pair<TFileOperationKind, std::string>> Result;
@@ -142,6 +152,8 @@ TEST_F(LaunchFaults, EachFaultOfALaunchFromDbidBin) {
       case TFileOperationKind::Probe:
         if (File == "DBID.BIN") return {"B.EXE", "", ""};
         if (Settings) return {"", "Version of project not recognized (1020)", ""};
+        // The program not found: reported before anything is written.
+        if (File == "A.EXE") return {"", Missing(AOp.Path, 1020, 1), ""};
         break;
       // An identifier that cannot be read is none; settings that cannot be
       // read end in the error report.
@@ -165,7 +177,7 @@ TEST_F(LaunchFaults, EachFaultOfALaunchFromDbidBin) {
   const std::set<std::pair<K, std::string>> Expected = {
       {K::Probe, "DBID.BIN"}, {K::Open, "DBID.BIN"}, {K::Read, "DBID.BIN"},
       {K::Probe, "LAUNCHER_FAULTS_TEST.INI"}, {K::Open, "LAUNCHER_FAULTS_TEST.INI"},
-      {K::Read, "LAUNCHER_FAULTS_TEST.INI"}, {K::IniWrite, "SONDRAVE.INI"}};
+      {K::Read, "LAUNCHER_FAULTS_TEST.INI"}, {K::Probe, "A.EXE"}, {K::IniWrite, "SONDRAVE.INI"}};
   EXPECT_EQ(KindsOf(Failed), Expected);
 }
 
@@ -177,6 +189,7 @@ TEST_F(LaunchFaults, EachFaultOfALaunchFromDbidDb) {
     if (File == "DBID.BIN") return {"B.EXE", "", ""};
     if (File == "DBID.DB") return {"", TooOld, ""};
     if (File == "SONDRAVE.INI") return {"", "", "EIniFileException"};
+    if (File == "B.EXE") return {"", Missing(AOp.Path, 1021, 2), ""};
     if (File != "LAUNCHER_FAULTS_TEST.INI") ADD_FAILURE() << "an operation the launch has no business with: " << File;
     if (AOp.Kind == TFileOperationKind::Probe) return {"", "Version of project not recognized (1021)", ""};
     return {"", "", AOp.Kind == TFileOperationKind::Open ? "EFOpenError" : "EReadError"};

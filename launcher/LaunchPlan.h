@@ -25,7 +25,8 @@ enum class TLaunchStop {
 };
 
 struct TIdentifierFacts {
-  // The identifier files looked for, spelt as found.
+  // The identifier files looked for, spelt as found; DBID.DB is looked for
+  // only when DBID.BIN gives no version (its name is empty then).
   Text BinFile;
   bool BinExists = false;
   Text DbFile;

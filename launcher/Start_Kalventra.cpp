@@ -136,17 +136,16 @@ std::vector<Text> CloseRunningSessions() {
 }
 
 TIdentifierFacts ReadProjectVersion(const Text& AFolder) {
-  TIdentifierFacts Facts;
-  const Text Folder = platform::IncludeTrailingPathDelimiter(AFolder);
-  Facts.BinFile = platform::MatchFileNameCase(Folder + u"DBID.BIN");
-  Facts.BinExists = platform::FileExists(Facts.BinFile);
-  Facts.DbFile = platform::MatchFileNameCase(Folder + u"DBID.DB");
-  Facts.DbExists = platform::FileExists(Facts.DbFile);
   TIdTable Table(AFolder);
+  TIdentifierFacts Facts;
   if (Table.Exists()) {
     Facts.Version = Table.Version();
-    Facts.File = Table.Paradox() ? Facts.DbFile : Facts.BinFile;
+    Facts.File = Table.Paradox() ? Table.DbFile() : Table.BinFile();
   }
+  Facts.BinFile = Table.BinFile();
+  Facts.BinExists = Table.BinFound();
+  Facts.DbFile = Table.DbFile();
+  Facts.DbExists = Table.DbFound();
   return Facts;
 }
 

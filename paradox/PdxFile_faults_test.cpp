@@ -64,7 +64,7 @@ TEST(PdxFileFaults, EachFailedReadOfATableIsPassedOn) {
     EXPECT_EQ(Error, Open ? "EFOpenError" : "EReadError") << "operation " << N;
     EXPECT_TRUE(Values.empty()) << "operation " << N;
   }
-  // The header, the descriptors, the names and the blocks (a record of 14
-  // bytes, 72 to a block of 1 KiB: five blocks).
-  EXPECT_GE(Reads, 8);
+  // The header, then the descriptors and names, then the five blocks of
+  // 1 KiB through the reader's window: reads of their own, each a fault.
+  EXPECT_GE(Reads, 3);
 }

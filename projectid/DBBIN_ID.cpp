@@ -38,6 +38,8 @@ bool TIdTable::Exists() {
   if (FExists && platform::FileExists(FileName)) return true;
   try {
     FExists = platform::FileExists(FileName);
+    FBinFile = FileName;
+    FBinFound = FExists;
     if (FExists) {
       LoadHead(FileName);
       FExists = LoadVersion(*FFileData);
@@ -54,6 +56,8 @@ bool TIdTable::Exists() {
 void TIdTable::TryParadoxFallback() {
   const Text TableName = platform::MatchFileNameCase(platform::ChangeFileExt(FFilename, u".db"));
   FExists = platform::FileExists(TableName);
+  FDbFile = TableName;
+  FDbFound = FExists;
   if (!FExists) return;
   TDBID_NoBDE Table(TableName);
   FExists = Table.Open();

@@ -22,6 +22,13 @@ class TIdTable {
   int32_t Version() const { return FVersion; }
   // True once a version came from DBID.DB.
   bool Paradox() const { return FIsParadox; }
+  // What Exists looked at: each identifier file as found, and whether it was
+  // there. DBID.DB is looked for only when DBID.BIN gave no version; until
+  // then its name is empty.
+  const Text& BinFile() const { return FBinFile; }
+  bool BinFound() const { return FBinFound; }
+  const Text& DbFile() const { return FDbFile; }
+  bool DbFound() const { return FDbFound; }
 
  private:
   void LoadHead(const Text& AFileName);
@@ -34,4 +41,8 @@ class TIdTable {
   std::unique_ptr<TBinaryStreamer> FStreamer;
   int32_t FVersion = 0;
   bool FIsParadox = false;
+  Text FBinFile;
+  bool FBinFound = false;
+  Text FDbFile;
+  bool FDbFound = false;
 };

@@ -81,7 +81,7 @@ Text LaunchReportText(const TLaunchPlan& APlan) {
   const auto& Id = APlan.Identifier;
   const auto Presence = [](const Text& AFile, bool AExists) { return AFile + (AExists ? u" (present)" : u" (absent)"); };
   Report.Line(u"Identifier", Presence(Id.BinFile, Id.BinExists));
-  Report.More(Presence(Id.DbFile, Id.DbExists));
+  if (!Id.DbFile.empty()) Report.More(Presence(Id.DbFile, Id.DbExists));
   Report.Line(u"Version", Id.File.empty() ? u"none: no identifier file gives one, counted as 0"
                                           : IntToText(Id.Version) + u", from " + Id.File);
   Report.Line(u"Version gate", Id.Version < OldestVersion ? IntToText(Id.Version) + u" is below 1016: refused"
@@ -153,7 +153,8 @@ Text LaunchReportJson(const TLaunchPlan& APlan) {
   const auto& Legacy = APlan.Legacy;
 
   const Text Identifier = u"{\"binFile\":" + String(Id.BinFile) + u",\"binExists\":" + YesNo(Id.BinExists) +
-                          u",\"dbFile\":" + String(Id.DbFile) + u",\"dbExists\":" + YesNo(Id.DbExists) +
+                          u",\"dbFile\":" + OrNull(!Id.DbFile.empty(), String(Id.DbFile)) +
+                          u",\"dbExists\":" + OrNull(!Id.DbFile.empty(), YesNo(Id.DbExists)) +
                           u",\"file\":" + (Id.File.empty() ? Text(u"null") : String(Id.File)) +
                           u",\"version\":" + IntToText(Id.Version) + u"}";
   const Text SettingsJson =

@@ -14,7 +14,7 @@ TLaunchPlan MainRoad() {
   TLaunchPlan Plan;
   Plan.Parameter = u"D:\\P\\DBID.BIN";
   Plan.ProjectDir = u"D:\\P\\";
-  Plan.Identifier = {u"D:\\P\\DBID.BIN", true, u"D:\\P\\DBID.DB", false, u"D:\\P\\DBID.BIN", 1020};
+  Plan.Identifier = {u"D:\\P\\DBID.BIN", true, u"", false, u"D:\\P\\DBID.BIN", 1020};
   Plan.Settings.File = u"C:\\Suite\\Start.ini";
   Plan.Settings.Exists = true;
   Plan.Settings.Match = {TSettingsEncoding::Utf8, 3, u"C:\\Suite\\\"K\".EXE"};
@@ -31,14 +31,15 @@ TEST(LaunchReport, TheMainRoadNamesEveryFactAndTheDecision) {
   const TLaunchPlan Plan = MainRoad();
   EXPECT_EQ(LaunchReportExitCode(Plan), 0);
   const Text Report = LaunchReportText(Plan);
-  for (const Text Part : {u"D:\\P\\DBID.BIN (present)", u"D:\\P\\DBID.DB (absent)", u"1020, from D:\\P\\DBID.BIN",
+  for (const Text Part : {u"D:\\P\\DBID.BIN (present)", u"1020, from D:\\P\\DBID.BIN",
                           u"line 3: 1020=C:\\Suite\\\"K\".EXE", u"UTF-8", u"C:\\Windows\\SONDRAVE.INI",
                           u"Running sessions:   none", u"\"C:\\Suite\\\"K\".EXE\" /OPEN=\"D:\\P\"",
                           u"Decision:           start the program"})
     EXPECT_TRUE(Holds(Report, Part)) << TextToUtf8(Part) << "\n" << TextToUtf8(Report);
 
   const Text Json = LaunchReportJson(Plan);
-  for (const Text Part : {u"\"identifier\":{\"binFile\":\"D:\\\\P\\\\DBID.BIN\",\"binExists\":true",
+  EXPECT_FALSE(Holds(Report, u"DBID.DB")) << "looked for only when DBID.BIN gives no version";
+  for (const Text Part : {u"\"identifier\":{\"binFile\":\"D:\\\\P\\\\DBID.BIN\",\"binExists\":true,\"dbFile\":null",
                           u"\"line\":3,\"value\":\"C:\\\\Suite\\\\\\\"K\\\".EXE\"", u"\"encoding\":\"UTF-8\"",
                           u"\"legacyWrite\":{\"needed\":true,\"file\":\"C:\\\\Windows\\\\SONDRAVE.INI\"",
                           u"\"runningSessions\":[]", u"\"commandLine\":\"\\\"C:\\\\Suite\\\\\\\"K\\\".EXE\\\" /OPEN=",
