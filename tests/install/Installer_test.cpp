@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "process/L_ProcessList.h"
 #include "platform/win32/WindowsSupport.h"
 // After <windows.h>, which it needs.
 #include <shellapi.h>
@@ -252,10 +253,21 @@ class Installer : public ::testing::Test {
     const auto Deadline = TClock::now() + std::chrono::milliseconds(CeilingMs);
     while (!fs::exists(Record) && TClock::now() < Deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!fs::exists(Record)) return std::string();
-    const std::string Text = ReadFileBytes(Record);
+    const std::string Recorded = ReadFileBytes(Record);
     fs::remove(Record);
-    const size_t Start = Text.find("commandline=");
-    return Start == std::string::npos ? Text : Text.substr(Start + 12, Text.find('\n', Start) - Start - 12);
+    // It records, then ends; until it has ended, the next launch would find
+    // it running and ask about it.
+    const Text Program = testing_support::ToText(Suite / "KALVENTRA.EXE");
+    for (bool Running = true; Running && TClock::now() < Deadline;) {
+      const TRunningProcesses Processes;
+      Running = false;
+      for (int32_t I = 0; I < Processes.Count(); ++I)
+        Running = Running || Processes.ProcessList(I)->Filename == Program;
+      if (Running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const size_t Start = Recorded.find("commandline=");
+    return Start == std::string::npos ? Recorded
+                                      : Recorded.substr(Start + 12, Recorded.find('\n', Start) - Start - 12);
   }
 
   std::string ExpectedStart() const {
