@@ -6,8 +6,10 @@ set -euo pipefail
 
 mode=${1:-all}
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libcereal-dev pxlib-dev hyperfine)
+# The Linux install's test: desktop entry, MIME type, opening a file.
+packages+=(xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin)
 if [ "$mode" = all ]; then
-  packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb)
+  packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb nsis)
 fi
 
 missing=()

@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh all
 
+# The win32 build also makes the installer (Kalventra-Launcher-<version>-setup.exe);
+# its test runs with the other win32 tests, in a Wine prefix of its own.
 for preset in dev asan win32; do
   echo "=== build: $preset"
   cmake --preset "$preset" >/dev/null

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <spawn.h>
 #include <time.h>
 #include <unistd.h>
@@ -88,10 +90,23 @@ class TPosixServices final : public TSystemServices {
     // The folder is set in the child only; an empty one fails the start,
     // as it does on Windows, rather than leaving the launcher's own.
     ::posix_spawn_file_actions_addchdir_np(&Actions, posix::NativePath(AStart.CurrentFolder).c_str());
+    // The program lives on its own, as it does on Windows: a session of its
+    // own (no controlling terminal, no hang-up when the launcher's terminal
+    // closes), nothing of ours to read, and no signal mask or handling of ours.
+    ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t Attributes;
+    ::posix_spawnattr_init(&Attributes);
+    sigset_t NoSignals, AllSignals;
+    ::sigemptyset(&NoSignals);
+    ::sigfillset(&AllSignals);
+    ::posix_spawnattr_setsigmask(&Attributes, &NoSignals);
+    ::posix_spawnattr_setsigdefault(&Attributes, &AllSignals);
+    ::posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     char* Argv[] = {const_cast<char*>(Executable.c_str()), const_cast<char*>(OpenArgument.c_str()), nullptr};
     pid_t Child;
     // The C library reports a failed change of folder or exec as the result.
-    const int Error = ::posix_spawn(&Child, Executable.c_str(), &Actions, nullptr, Argv, environ);
+    const int Error = ::posix_spawn(&Child, Executable.c_str(), &Actions, &Attributes, Argv, environ);
+    ::posix_spawnattr_destroy(&Attributes);
     ::posix_spawn_file_actions_destroy(&Actions);
     if (Error != 0) return {false, posix::ErrorText(Error)};
     return {true, Text()};
