@@ -1,19 +1,14 @@
 // Every input the settings fuzzer has stopped on, and its seeds, read again.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "fuzz/KeptInputs.h"
 #include "fuzz/SettingsCheck.h"
-#include "platform/Platform.h"
-#include "tests/support/TestFiles.h"
 
 TEST(SettingsFuzzRegressions, KeptInputsAgreeWithThePlainReading) {
-  const auto Folder = testing_support::ToPath(platform::ExecutablePath()).parent_path() / "testdata" / "fuzz" / "settings";
-  int Count = 0;
-  for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
-    const std::string Input = testing_support::ReadFileBytes(Entry.path());
+  const auto Inputs = KeptInputs("settings");
+  EXPECT_FALSE(Inputs.empty()) << "no kept inputs";
+  for (const auto& [Name, Input] : Inputs) {
+    SCOPED_TRACE(Name);
     CheckSettingsLookup(reinterpret_cast<const uint8_t*>(Input.data()), Input.size());
-    ++Count;
   }
-  EXPECT_GT(Count, 0) << "no inputs in " << Folder.string();
 }

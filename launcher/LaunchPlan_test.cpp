@@ -154,24 +154,38 @@ TEST_F(LaunchPlanning, AProgramNamedWithoutAFolderStandsBesideTheLauncher) {
   EXPECT_EQ(P.Start.CurrentFolder, ToText(Root.Path() / "suite"));
 }
 
-TEST(LaunchSequenceFailures, AMissingProgramIsReportedBeforeAnythingIsWrittenOrClosed) {
+namespace {
+
+// The whole launch in this process: the settings file beside this test
+// program names AProgram for the version of a project in a folder of its own.
+class LaunchSequenceFailures : public ::testing::Test {
+ protected:
+  int Launch(int32_t AVersion, const fs::path& AProgram) {
+    fs::create_directories(Root.Path() / "Project");
+    WriteFileBytes(Root.Path() / "Project" / "DBID.BIN", VersionBytes(AVersion));
+    WriteFileBytes(Settings, std::to_string(AVersion) + "=" + TextToUtf8(ToText(AProgram)));
+    int ExitCode = 0;
+    try {
+      Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Project")});
+    } catch (const Start_Kalventra::TProgramEnd& End) {
+      ExitCode = End.ExitCode;
+    }
+    fs::remove(Settings);
+    return ExitCode;
+  }
+
   testing_support::TTempFolder Root;
   testing_support::TFakeServices Fake;
   platform::TScopedServices Scope{Fake};
+  const fs::path Settings = testing_support::ToPath(platform::ExecutablePath()).replace_extension(".ini");
+};
+
+}  // namespace
+
+TEST_F(LaunchSequenceFailures, AMissingProgramIsReportedBeforeAnythingIsWrittenOrClosed) {
   Fake.WindowsFolder = ToText(Root.Path());
   Fake.Processes = {{4, u"KALVENTRA.EXE"}};
-  fs::create_directories(Root.Path() / "Old");
-  WriteFileBytes(Root.Path() / "Old" / "DBID.BIN", VersionBytes(1020));
-  const fs::path Settings = fs::path(testing_support::ToPath(platform::ExecutablePath())).replace_extension(".ini");
-  WriteFileBytes(Settings, "1020=" + TextToUtf8(ToText(Root.Path() / "MISSING.EXE")));
-  int ExitCode = 0;
-  try {
-    Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Old")});
-  } catch (const Start_Kalventra::TProgramEnd& End) {
-    ExitCode = End.ExitCode;
-  }
-  fs::remove(Settings);
-  EXPECT_EQ(ExitCode, 1);
+  EXPECT_EQ(Launch(1020, Root.Path() / "MISSING.EXE"), 1);
   ASSERT_EQ(Fake.Dialogs.size(), 1u);
   EXPECT_EQ(Fake.Dialogs[0].Kind, platform::TMsgDlgType::Error);
   EXPECT_NE(Fake.Dialogs[0].Message.find(ToText(Root.Path() / "MISSING.EXE")), Text::npos);
@@ -180,24 +194,10 @@ TEST(LaunchSequenceFailures, AMissingProgramIsReportedBeforeAnythingIsWrittenOrC
   EXPECT_TRUE(Fake.Started.empty());
 }
 
-TEST(LaunchSequenceFailures, AStartThatFailsIsReportedWithTheSystemsReason) {
-  testing_support::TTempFolder Root;
-  testing_support::TFakeServices Fake;
-  platform::TScopedServices Scope{Fake};
+TEST_F(LaunchSequenceFailures, AStartThatFailsIsReportedWithTheSystemsReason) {
   Fake.StartResult = {false, u"Access is denied."};
-  fs::create_directories(Root.Path() / "Harbour");
-  WriteFileBytes(Root.Path() / "Harbour" / "DBID.BIN", VersionBytes(1030));
   WriteFileBytes(Root.Path() / "KALVENTRA.EXE", "");
-  const fs::path Settings = fs::path(testing_support::ToPath(platform::ExecutablePath())).replace_extension(".ini");
-  WriteFileBytes(Settings, "1030=" + TextToUtf8(ToText(Root.Path() / "KALVENTRA.EXE")));
-  int ExitCode = 0;
-  try {
-    Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Harbour")});
-  } catch (const Start_Kalventra::TProgramEnd& End) {
-    ExitCode = End.ExitCode;
-  }
-  fs::remove(Settings);
-  EXPECT_EQ(ExitCode, 1);
+  EXPECT_EQ(Launch(1030, Root.Path() / "KALVENTRA.EXE"), 1);
   ASSERT_EQ(Fake.Started.size(), 1u);
   ASSERT_EQ(Fake.Dialogs.size(), 1u);
   EXPECT_EQ(Fake.Dialogs[0].Message, u"Cannot start \"" + ToText(Root.Path() / "KALVENTRA.EXE") +
