@@ -110,13 +110,11 @@ class LauncherE2E : public ::testing::Test {
   // does not wait for the program it starts. Empty when nothing started.
   std::map<std::string, std::string> Received(std::chrono::milliseconds AWait = std::chrono::seconds(20)) {
     const fs::path File = Suite / suite_record::FileName;
-    const auto Deadline = std::chrono::steady_clock::now() + AWait;
-    while (!fs::exists(File) && std::chrono::steady_clock::now() < Deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::map<std::string, std::string> Result;
-    if (!fs::exists(File)) return Result;
+    const std::optional<std::string> Read = testing_support::ReadFileOnceThere(File, AWait);
+    if (!Read) return Result;
     WaitForSuiteProgramToEnd();
-    std::string Content = testing_support::ReadFileBytes(File);
+    const std::string& Content = *Read;
     size_t Start = 0;
     while (Start < Content.size()) {
       const size_t End = Content.find('\n', Start);

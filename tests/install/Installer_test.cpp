@@ -251,9 +251,9 @@ class Installer : public ::testing::Test {
   std::string StartedWith() {
     const fs::path Record = Suite / suite_record::FileName;
     const auto Deadline = TClock::now() + std::chrono::milliseconds(CeilingMs);
-    while (!fs::exists(Record) && TClock::now() < Deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!fs::exists(Record)) return std::string();
-    const std::string Recorded = ReadFileBytes(Record);
+    const std::optional<std::string> Read = testing_support::ReadFileOnceThere(Record, std::chrono::milliseconds(CeilingMs));
+    if (!Read) return std::string();
+    const std::string Recorded = *Read;
     fs::remove(Record);
     // It records, then ends; until it has ended, the next launch would find
     // it running and ask about it.

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace testing_support {
 
@@ -34,6 +35,16 @@ std::string ReadFileBytes(const std::filesystem::path& APath) {
   std::ifstream In(APath, std::ios::binary);
   if (!In) throw std::runtime_error("cannot read " + APath.string());
   return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> ReadFileOnceThere(const std::filesystem::path& APath, std::chrono::milliseconds ACeiling) {
+  const auto Deadline = std::chrono::steady_clock::now() + ACeiling;
+  while (true) {
+    std::ifstream In(APath, std::ios::binary);
+    if (In) return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    if (std::chrono::steady_clock::now() >= Deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace testing_support

@@ -1,7 +1,9 @@
 #pragma once
 // Real files and folders for tests, made with the standard library so that
 // they do not depend on the code under test.
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/Text.h"
@@ -30,5 +32,10 @@ class TTempFolder {
 
 void WriteFileBytes(const std::filesystem::path& APath, const std::string& ABytes);
 std::string ReadFileBytes(const std::filesystem::path& APath);
+
+// The bytes of a file another program makes, once it is there and can be
+// read: on a busy system it may be held a moment after it appears. None
+// when that has not happened within the ceiling.
+std::optional<std::string> ReadFileOnceThere(const std::filesystem::path& APath, std::chrono::milliseconds ACeiling);
 
 }  // namespace testing_support
