@@ -128,9 +128,29 @@ TPdxFieldInfo* TPdxFile::FieldInfos(int32_t AIndex) const {
 }
 
 int32_t TPdxFile::FieldIndex(const Text& AName) const {
+  // Callers mostly spell a name as the table does and ask for the same field
+  // again or for the next one: a single comparison finds those.
+  const size_t Count = FFieldInfos.size();
+  const auto SpelledAs = [&](size_t AIndex) {
+    const Text& Name = FFieldInfos[AIndex]->Name();
+    return Name.size() == AName.size() && std::memcmp(Name.data(), AName.data(), Name.size() * sizeof(char16_t)) == 0;
+  };
+  for (const size_t Guess : {FLastFound + 1 < Count ? FLastFound + 1 : 0, FLastFound}) {
+    if (Guess < Count && SpelledAs(Guess)) {
+      FLastFound = Guess;
+      int32_t& Found = FIndexOfOwnName[Guess];
+      if (Found == kUnknownIndex) Found = ScanForField(AName);
+      return Found;
+    }
+  }
+  const int32_t Found = ScanForField(AName);
+  if (Found >= 0) FLastFound = static_cast<size_t>(Found);
+  return Found;
+}
+
+int32_t TPdxFile::ScanForField(const Text& AName) const {
   for (size_t I = 0; I < FFieldInfos.size(); ++I) {
     const Text& Name = FFieldInfos[I]->Name();
-    // Most lookups spell the name as the table does.
     if (Name == AName || platform::SameTextLocale(Name, AName)) return static_cast<int32_t>(I);
   }
   return -1;
@@ -145,14 +165,13 @@ TPdxRecord* TPdxFile::RecordInfo(int32_t AIndex) {
 }
 
 int32_t TPdxFile::FieldOffset(int32_t AIndex) const {
-  return AIndex >= 0 && AIndex < static_cast<int32_t>(FFieldOffsets.size()) ? FFieldOffsets[static_cast<size_t>(AIndex)]
+  return AIndex >= 0 && AIndex < static_cast<int32_t>(FFieldLayouts.size()) ? FFieldLayouts[static_cast<size_t>(AIndex)].Offset
                                                                             : 0;
 }
 
 int32_t TPdxFile::FieldLength(int32_t AIndex) const {
-  const TPdxFieldInfo* Info = FieldInfos(AIndex);
-  if (Info == nullptr) return 0;
-  return Info->TypeVal() == ftBCD ? BCDLength : Info->FieldSize();
+  return AIndex >= 0 && AIndex < static_cast<int32_t>(FFieldLayouts.size()) ? FFieldLayouts[static_cast<size_t>(AIndex)].Length
+                                                                            : 0;
 }
 
 const uint8_t* TPdxFile::RecordBytes(const TPdxRecord* ARecord) const {
@@ -169,12 +188,15 @@ void TPdxFile::ReadFieldInfos() {
   FStream->SetPosition(FHeader.FldInfoPos);
   if (Count > 0) ReadOrZero(*FStream, Descriptors.data(), static_cast<int32_t>(Descriptors.size()));
   FFieldInfos.reserve(Count);
-  FFieldOffsets.reserve(Count);
+  FFieldLayouts.reserve(Count);
+  FIndexOfOwnName.assign(Count, kUnknownIndex);
   int32_t Offset = 0;
   for (size_t I = 0; I < Count; ++I) {
-    FFieldInfos.push_back(std::make_unique<TPdxFieldInfo>(Descriptors[2 * I], Descriptors[2 * I + 1]));
-    FFieldOffsets.push_back(Offset);
-    Offset += FieldLength(static_cast<int32_t>(I));
+    const uint8_t Type = Descriptors[2 * I], Size = Descriptors[2 * I + 1];
+    FFieldInfos.push_back(std::make_unique<TPdxFieldInfo>(Type, Size));
+    const int32_t Length = Type == ftBCD ? BCDLength : Size;
+    FFieldLayouts.push_back({Offset, Length, Type});
+    Offset += Length;
   }
   ReadFieldNames();
 }

@@ -84,19 +84,22 @@ class TPdxFieldInfo {
   uint8_t TypeVal() const { return FTypeVal; }
   uint8_t FieldSize() const { return FFieldSize; }
   const Text& Name() const { return FName; }
-  void SetName(Text AName) { FName = std::move(AName); }
   // "Alpha", "Long", ... or "Unknown".
   Text TypeName() const;
 
  private:
+  friend class TPdxFile;  // names are read once, when the table opens
+  void SetName(Text AName) { FName = std::move(AName); }
+
   uint8_t FTypeVal;
   uint8_t FFieldSize;
   Text FName;
 };
 
 // The value buffer of a record: one field's decoded bytes; every view reads
-// zeros past them. It holds what the largest field loaded into it needs, in
-// place for fields of up to 16 bytes.
+// zeros past them. A field that needs no decoding and lies wholly in the
+// record is looked at where the table keeps it; any other field is copied
+// in, in place for up to 8 bytes (every decoded type of a sound table).
 class TPdxField {
  public:
   bool IsEmpty() const;
@@ -110,16 +113,25 @@ class TPdxField {
 
  private:
   friend class TPdxRecord;
-  static constexpr size_t InlineSize = 16;
+  static constexpr size_t InlineSize = 8;
 
-  void Clear() { FSize = 0; }
+  void Clear() {
+    FSize = 0;
+    FStored = nullptr;
+  }
   // Room for ASize loaded bytes, which the caller then fills.
   uint8_t* Load(size_t ASize);
-  const uint8_t* Bytes() const { return FHeap ? FHeap.get() : FInline; }
+  // The field is the ASize bytes at AStored, which outlive the buffer's use.
+  void Refer(const uint8_t* AStored, size_t ASize) {
+    FStored = AStored;
+    FSize = static_cast<uint16_t>(ASize);
+  }
+  const uint8_t* Bytes() const { return FStored != nullptr ? FStored : FHeap ? FHeap.get() : FInline; }
   // The first sizeof(T) bytes of the view, zeros past the loaded ones.
   template <typename T>
   T View() const;
 
+  const uint8_t* FStored = nullptr;  // the table's bytes of the field, when referred to
   std::unique_ptr<uint8_t[]> FHeap;  // a field longer than InlineSize was loaded
   uint8_t FInline[InlineSize]{};
   uint16_t FSize = 0;                // bytes loaded
@@ -189,6 +201,16 @@ class TPdxFile {
   friend class TPdxRecord;
   static constexpr int32_t BlockHeaderSize = 6;
 
+  // Where a field lies in a record, with its type code.
+  struct TFieldLayout {
+    int32_t Offset;
+    int32_t Length;
+    uint8_t TypeVal;
+  };
+
+  // The first field whose name equals AName ignoring case, or -1, by
+  // comparing every name.
+  int32_t ScanForField(const Text& AName) const;
   void ReadFieldInfos();
   void ReadFieldNames();
   void ReadRecords();
@@ -198,7 +220,13 @@ class TPdxFile {
   TPdxFileHeaderRecord FHeader{};
   std::unique_ptr<TStream> FStream;
   std::vector<std::unique_ptr<TPdxFieldInfo>> FFieldInfos;
-  std::vector<int32_t> FFieldOffsets;  // where each field starts in a record
+  std::vector<TFieldLayout> FFieldLayouts;
+  // Lookups by name: the field last found, and for each field what a lookup
+  // of its own name gives (kUnknownIndex until asked). Names never change
+  // once read.
+  static constexpr int32_t kUnknownIndex = -2;
+  mutable size_t FLastFound = 0;
+  mutable std::vector<int32_t> FIndexOfOwnName;
   // The records up to the last one that holds bytes of the file, and their
   // bytes, FStoredSize each; the records after them read as zeros and are
   // made when first asked for.

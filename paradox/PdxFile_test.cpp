@@ -73,6 +73,9 @@ TEST_F(PdxFileTest, NamesFieldsAndTypes) {
   EXPECT_EQ(File.FieldInfos(2)->Name(), u"name");
   EXPECT_EQ(File.FieldIndex(u"dbvrs"), 0);
   EXPECT_EQ(File.FieldIndex(u"NAME"), 1);  // the lower index of two equal names
+  // Spelled exactly as a later field, and asked for again, in any order.
+  for (int Round = 0; Round < 2; ++Round)
+    for (const Text& Name : {u"Name", u"name", u"DBVRS", u"name"}) EXPECT_EQ(File.FieldIndex(Name), Name == u"DBVRS" ? 0 : 1) << Round;
   EXPECT_EQ(File.FieldIndex(u"missing"), -1);
   EXPECT_EQ(File.FieldInfos(1)->FieldSize(), 8);
   for (const auto& [Code, Name] : std::vector<std::pair<uint8_t, Text>>{
@@ -173,6 +176,12 @@ TEST_F(PdxFileTest, FieldDecodings) {
       {"Currency 12.5", 5, Bytes({0xC0, 0x29, 0, 0, 0, 0, 0, 0}), 0, 12.5},
       {"Currency as integers", 5, Bytes({0x3F, 0xD6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0, -0.35937499999999994},
       {"Number of the same bytes", 6, Bytes({0x3F, 0xD6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0, -12.5},
+      {"blank Long", 4, Bytes({0, 0, 0, 0}), 0, 0},
+      {"blank Number", 6, Bytes({0, 0, 0, 0, 0, 0, 0, 0}), 0, 0},
+      // Sizes other than 2, 4 and 8 decode byte by byte.
+      {"Long of 3 bytes", 4, Bytes({0x80, 0x01, 0x02}), 0x000102, 0},
+      {"Number of 3 bytes without its sign bit", 6, Bytes({0x40, 0x00, 0x01}), 0xBFFFFE, 0},
+      {"blank Number of 3 bytes", 6, Bytes({0, 0, 0}), 0, 0},
   };
   for (const Case& C : Cases) {
     TPdxFile File(Table(BuildParadoxTable({{C.Type, static_cast<uint8_t>(C.Stored.size()), "F"}}, {C.Stored})));

@@ -25,6 +25,52 @@ int32_t RoundHalfUp(long double AValue) {
   return static_cast<int32_t>(Rounded);
 }
 
+// Types stored big-endian with a flipped sign bit, decoded on loading.
+bool IsDecoded(uint8_t ATypeVal) {
+  switch (ATypeVal) {
+    case ftDate:
+    case ftShort:
+    case ftLong:
+    case ftCurrency:
+    case ftNumber:
+    case ftTime:
+    case ftTimestamp:
+    case ftAutoInc: return true;
+    default: return false;
+  }
+}
+
+// Turns a stored value of ASize bytes into its native form, in place: a
+// blank value stays zeros; Number and Timestamp have a set sign bit cleared
+// or, without it, every bit inverted; the other types have their sign bit
+// flipped; the bytes then come in little-endian order.
+template <typename Word>
+void DecodeWord(bool AFloating, uint8_t* ARaw) {
+  Word Value;
+  std::memcpy(&Value, ARaw, sizeof Value);
+  if (Value == 0) return;
+  constexpr Word SignBit = 0x80;  // the first stored byte's top bit, before the swap
+  if (!AFloating) Value ^= SignBit;
+  else if ((Value & SignBit) != 0) Value &= static_cast<Word>(~SignBit);
+  else Value = static_cast<Word>(~Value);
+  std::reverse(reinterpret_cast<uint8_t*>(&Value), reinterpret_cast<uint8_t*>(&Value) + sizeof Value);
+  std::memcpy(ARaw, &Value, sizeof Value);
+}
+
+void Decode(uint8_t ATypeVal, uint8_t* ARaw, int32_t ASize) {
+  const bool Floating = ATypeVal == ftNumber || ATypeVal == ftTimestamp;
+  switch (ASize) {
+    case 2: return DecodeWord<uint16_t>(Floating, ARaw);
+    case 4: return DecodeWord<uint32_t>(Floating, ARaw);
+    case 8: return DecodeWord<uint64_t>(Floating, ARaw);
+  }
+  if (std::all_of(ARaw, ARaw + ASize, [](uint8_t B) { return B == 0; })) return;
+  if (!Floating) ARaw[0] ^= 0x80;
+  else if ((ARaw[0] & 0x80) != 0) ARaw[0] &= 0x7F;
+  else for (int32_t I = 0; I < ASize; ++I) ARaw[I] = static_cast<uint8_t>(255 - ARaw[I]);
+  std::reverse(ARaw, ARaw + ASize);
+}
+
 int16_t CutTo16Bits(int32_t AValue) { return static_cast<int16_t>(static_cast<uint16_t>(AValue & 0xFFFF)); }
 
 int32_t ParseInteger(const Text& AText) {
@@ -89,35 +135,21 @@ uint8_t TPdxRecord::Data(int32_t AIndex) const {
 
 bool TPdxRecord::LoadField(int32_t AField) {
   FField.Clear();
-  if (AField < 0 || AField >= FParent->FieldCount()) return false;
-  const uint8_t Type = FParent->FFieldInfos[static_cast<size_t>(AField)]->TypeVal();
-  const int32_t Offset = FParent->FieldOffset(AField);
-  const int32_t Size = FParent->FieldLength(AField);
+  if (AField < 0 || static_cast<size_t>(AField) >= FParent->FFieldLayouts.size()) return false;
+  const TPdxFile::TFieldLayout& Layout = FParent->FFieldLayouts[static_cast<size_t>(AField)];
+  const int32_t Size = Layout.Length;
+  const uint8_t* Bytes = FParent->RecordBytes(this);
+  const int32_t Stored = Bytes == nullptr ? 0 : std::clamp(FParent->FStoredSize - Layout.Offset, 0, Size);
+  const bool Decoded = IsDecoded(Layout.TypeVal);
+  if (!Decoded && Stored == Size) {
+    FField.Refer(Bytes + Layout.Offset, static_cast<size_t>(Size));
+    return true;
+  }
   uint8_t* Raw = FField.Load(static_cast<size_t>(Size));
   // What lies past the record's stored bytes reads as zeros.
-  const uint8_t* Bytes = FParent->RecordBytes(this);
-  const int32_t Stored = Bytes == nullptr ? 0 : std::clamp(FParent->FStoredSize - Offset, 0, Size);
-  if (Stored > 0) std::memcpy(Raw, Bytes + Offset, static_cast<size_t>(Stored));
+  if (Stored > 0) std::memcpy(Raw, Bytes + Layout.Offset, static_cast<size_t>(Stored));
   std::fill(Raw + Stored, Raw + Size, uint8_t{0});
-  if (FField.IsEmpty()) return true;
-  switch (Type) {
-    case ftNumber:
-    case ftTimestamp:
-      if ((Raw[0] & 0x80) != 0) Raw[0] &= 0x7F;
-      else for (int32_t I = 0; I < Size; ++I) Raw[I] = static_cast<uint8_t>(255 - Raw[I]);
-      break;
-    case ftDate:
-    case ftShort:
-    case ftLong:
-    case ftCurrency:
-    case ftTime:
-    case ftAutoInc:
-      Raw[0] ^= 0x80;
-      break;
-    default:
-      return true;
-  }
-  std::reverse(Raw, Raw + Size);
+  if (Decoded) Decode(Layout.TypeVal, Raw, Size);
   return true;
 }
 
@@ -126,7 +158,7 @@ TPdxField* TPdxRecord::Field(int32_t AField) { return LoadField(AField) ? &FFiel
 int TPdxRecord::LoadNamed(const Text& AName) {
   const int32_t Index = FParent->FieldIndex(AName);
   if (!LoadField(Index)) return -1;
-  return FParent->FieldInfos(Index)->TypeVal();
+  return FParent->FFieldLayouts[static_cast<size_t>(Index)].TypeVal;
 }
 
 Text TPdxRecord::FieldAsString(const Text& AName, const Text& ADefault) {

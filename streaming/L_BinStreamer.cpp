@@ -1,5 +1,7 @@
 #include "streaming/L_BinStreamer.h"
 
+#include <cstring>
+
 #include "core/Exceptions.h"
 #include "platform/Platform.h"
 
@@ -125,7 +127,9 @@ Text TBinaryStreamer::StreamString() {
   // From a memory stream that holds the whole text, in one copy.
   if constexpr (std::endian::native == std::endian::little) {
     if (const uint8_t* Bytes = MemoryAhead(int64_t{Length} * 2)) {
-      Text Result(reinterpret_cast<const char16_t*>(Bytes), static_cast<size_t>(Length));
+      // The text may start at any byte of the stream: copied as bytes.
+      Text Result(static_cast<size_t>(Length), u'\0');
+      std::memcpy(Result.data(), Bytes, static_cast<size_t>(Length) * 2);
       FMemory->Seek(int64_t{Length} * 2, TSeekOrigin::Current);
       return Result;
     }
