@@ -2,7 +2,12 @@
 // of every record by its type, printing nothing per value:
 //   PdxReadBench TABLE [RUNS]           median time of RUNS (default 5) open-and-convert runs
 //   PdxReadBench TABLE [RUNS] --floor   median time of reading the file's bytes once, the floor
+//   PdxReadBench TABLE [RUNS] --by-hand median time of reading the bytes once and converting
+//                                       every field of the pxlib-written table (Long, Number,
+//                                       Alpha 20, Timestamp) in a loop written for it alone:
+//                                       the least the same conversions cost
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,32 +39,80 @@ double ConvertAll(const Text& APath) {
   return Sum;
 }
 
-double ReadBytes(const Text& APath) {
+std::vector<uint8_t> FileBytes(const Text& APath) {
   const auto File = platform::OpenFileForReading(APath);
   std::vector<uint8_t> Bytes(static_cast<size_t>(File->Size()));
   File->ReadBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  return Bytes;
+}
+
+double ReadBytes(const Text& APath) {
+  const std::vector<uint8_t> Bytes = FileBytes(APath);
   return Bytes.empty() ? 0 : Bytes[Bytes.size() / 2];
+}
+
+template <typename T>
+T Stored(const uint8_t* AAt) {
+  T Value;
+  std::memcpy(&Value, AAt, sizeof Value);
+  return Value;
+}
+
+// A big-endian stored word with its sign bit flipped (Long), or a Number's
+// stored bits (sign bit set: cleared; clear: all inverted).
+uint64_t DecodedWord(const uint8_t* AAt, int ASize, bool ANumber) {
+  uint64_t Word = 0;
+  for (int I = 0; I < ASize; ++I) Word = Word << 8 | AAt[I];
+  const uint64_t Sign = uint64_t{1} << (8 * ASize - 1);
+  if (Word == 0) return 0;
+  if (!ANumber) return Word ^ Sign;
+  return (Word & Sign) != 0 ? Word & ~Sign : ~Word;
+}
+
+double ByHand(const Text& APath) {
+  const std::vector<uint8_t> Bytes = FileBytes(APath);
+  const auto RecordSize = Stored<uint16_t>(&Bytes[0]);
+  const auto HeaderSize = Stored<uint16_t>(&Bytes[2]);
+  const size_t BlockSize = size_t{Bytes[5]} * 1024;
+  double Sum = 0;
+  for (size_t Block = HeaderSize; Block + 6 <= Bytes.size(); Block += BlockSize) {
+    const auto LastOffset = Stored<int16_t>(&Bytes[Block + 4]);
+    for (int Offset = 0; Offset <= LastOffset; Offset += RecordSize) {
+      const uint8_t* Record = &Bytes[Block + 6 + static_cast<size_t>(Offset)];
+      Sum += static_cast<int32_t>(DecodedWord(Record, 4, false));
+      Sum += std::bit_cast<double>(DecodedWord(Record + 4, 8, true));
+      const uint8_t* Name = Record + 12;
+      Sum += static_cast<double>(Text(Name, std::find(Name, Name + 20, uint8_t{0})).size());
+      const double Milliseconds = std::bit_cast<double>(DecodedWord(Record + 32, 8, true));
+      Sum += Milliseconds / 86400000.0 - 693594.0;
+    }
+  }
+  return Sum;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: PdxReadBench TABLE [RUNS] [--floor]\n");
+    std::fprintf(stderr, "usage: PdxReadBench TABLE [RUNS] [--floor | --by-hand]\n");
     return 2;
   }
   const Text Path = Utf8ToText(argv[1]);
-  const int Runs = argc > 2 && std::strcmp(argv[2], "--floor") != 0 ? std::atoi(argv[2]) : 5;
-  const bool Floor = std::strcmp(argv[argc - 1], "--floor") == 0;
+  const int Runs = argc > 2 && argv[2][0] != '-' ? std::atoi(argv[2]) : 5;
+  const char* Mode = argv[argc - 1];
+  const bool Floor = std::strcmp(Mode, "--floor") == 0, Hand = std::strcmp(Mode, "--by-hand") == 0;
   std::vector<double> Times;
   double Check = 0;
   for (int Run = 0; Run < Runs; ++Run) {
     const auto Start = std::chrono::steady_clock::now();
-    Check += Floor ? ReadBytes(Path) : ConvertAll(Path);
+    Check += Floor ? ReadBytes(Path) : Hand ? ByHand(Path) : ConvertAll(Path);
     Times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());
   }
   std::sort(Times.begin(), Times.end());
-  std::printf("%s: median %.2f ms of %d runs (check %g)\n", Floor ? "read the file's bytes once" : "open and convert every field",
+  std::printf("%s: median %.2f ms of %d runs (check %g)\n",
+              Floor  ? "read the file's bytes once"
+              : Hand ? "the same conversions by hand"
+                     : "open and convert every field",
               Times[Times.size() / 2], Runs, Check);
   return 0;
 }

@@ -26,6 +26,7 @@ if [ -x "$bin/PxlibBench" ]; then
   "$bin/PxlibBench" write "$work/px200k.db" 200000
   echo "200,000 records written by pxlib: $(stat -c %s "$work/px200k.db") bytes"
   "$bin/PdxReadBench" "$work/px200k.db" 7 --floor
+  "$bin/PdxReadBench" "$work/px200k.db" 7 --by-hand
   "$bin/PdxReadBench" "$work/px200k.db" 7
   "$bin/PxlibBench" read "$work/px200k.db" 7
 else
