@@ -141,7 +141,7 @@ bool TPdxRecord::LoadField(int32_t AField) {
   const uint8_t* Bytes = FParent->RecordBytes(this);
   const int32_t Stored = Bytes == nullptr ? 0 : std::clamp(FParent->FStoredSize - Layout.Offset, 0, Size);
   const bool Decoded = IsDecoded(Layout.TypeVal);
-  if (!Decoded && Stored == Size) {
+  if (!Decoded && Bytes != nullptr && Stored == Size) {
     FField.Refer(Bytes + Layout.Offset, static_cast<size_t>(Size));
     return true;
   }
