@@ -199,7 +199,8 @@ class Installer : public ::testing::Test {
   std::string LauncherCommand() const { return Utf8(Quoted(Folder / "Start_Kalventra.exe") + L" \"%1\""); }
 
   void ExpectInstalled() {
-    for (const char* Each : {"Start_Kalventra.exe", "PdxDump.exe", "Uninstall.exe", "Start_Kalventra.ini"})
+    for (const char* Each :
+         {"Start_Kalventra.exe", "PdxDump.exe", "ExplainLaunch.exe", "Uninstall.exe", "Start_Kalventra.ini"})
       EXPECT_TRUE(fs::is_regular_file(Folder / Each)) << Each;
     const std::wstring Launcher = (Folder / "Start_Kalventra.exe").wstring();
     const std::wstring Icon = L"\"" + Launcher + L"\",0";
@@ -243,7 +244,7 @@ class Installer : public ::testing::Test {
     for (const wchar_t* Extension : {L".bin", L".db"})
       EXPECT_FALSE(ReadValue(Classes + Extension + L"\\OpenWithProgids", ProgId)) << Utf8(Extension);
     EXPECT_EQ(ReadString(Classes + L".bin", L""), L"Other.BinaryFile");
-    for (const char* Each : {"Start_Kalventra.exe", "PdxDump.exe", "Uninstall.exe"})
+    for (const char* Each : {"Start_Kalventra.exe", "PdxDump.exe", "ExplainLaunch.exe", "Uninstall.exe"})
       EXPECT_FALSE(fs::exists(Folder / Each)) << Each;
   }
 

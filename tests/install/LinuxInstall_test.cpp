@@ -126,7 +126,8 @@ class LinuxInstall : public ::testing::Test {
 TEST_F(LinuxInstall, InstallsRegistersAndOpensAProjectFromTheDesktop) {
   const TRun Installed = Install();
   ASSERT_EQ(Installed.ExitCode, 0) << Installed.Output;
-  for (const char* Each : {"bin/Start_Kalventra", "bin/PdxDump", "share/applications/kalventra-launcher.desktop",
+  for (const char* Each : {"bin/Start_Kalventra", "bin/PdxDump", "bin/ExplainLaunch",
+                           "share/applications/kalventra-launcher.desktop",
                            "share/mime/packages/kalventra-project.xml",
                            "share/icons/hicolor/scalable/apps/kalventra-launcher.svg"})
     EXPECT_TRUE(fs::is_regular_file(Prefix / Each)) << Each;
