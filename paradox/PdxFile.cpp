@@ -164,14 +164,19 @@ TPdxRecord* TPdxFile::RecordInfo(int32_t AIndex) {
   return Zeros.get();
 }
 
+const TPdxFile::TFieldLayout* TPdxFile::LayoutOf(int32_t AIndex) const {
+  return AIndex >= 0 && AIndex < static_cast<int32_t>(FFieldLayouts.size()) ? &FFieldLayouts[static_cast<size_t>(AIndex)]
+                                                                            : nullptr;
+}
+
 int32_t TPdxFile::FieldOffset(int32_t AIndex) const {
-  return AIndex >= 0 && AIndex < static_cast<int32_t>(FFieldLayouts.size()) ? FFieldLayouts[static_cast<size_t>(AIndex)].Offset
-                                                                            : 0;
+  const TFieldLayout* Layout = LayoutOf(AIndex);
+  return Layout != nullptr ? Layout->Offset : 0;
 }
 
 int32_t TPdxFile::FieldLength(int32_t AIndex) const {
-  return AIndex >= 0 && AIndex < static_cast<int32_t>(FFieldLayouts.size()) ? FFieldLayouts[static_cast<size_t>(AIndex)].Length
-                                                                            : 0;
+  const TFieldLayout* Layout = LayoutOf(AIndex);
+  return Layout != nullptr ? Layout->Length : 0;
 }
 
 const uint8_t* TPdxFile::RecordBytes(const TPdxRecord* ARecord) const {

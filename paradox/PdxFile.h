@@ -208,6 +208,8 @@ class TPdxFile {
     uint8_t TypeVal;
   };
 
+  // Null out of range.
+  const TFieldLayout* LayoutOf(int32_t AIndex) const;
   // The first field whose name equals AName ignoring case, or -1, by
   // comparing every name.
   int32_t ScanForField(const Text& AName) const;

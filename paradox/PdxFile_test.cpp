@@ -75,7 +75,8 @@ TEST_F(PdxFileTest, NamesFieldsAndTypes) {
   EXPECT_EQ(File.FieldIndex(u"NAME"), 1);  // the lower index of two equal names
   // Spelled exactly as a later field, and asked for again, in any order.
   for (int Round = 0; Round < 2; ++Round)
-    for (const Text& Name : {u"Name", u"name", u"DBVRS", u"name"}) EXPECT_EQ(File.FieldIndex(Name), Name == u"DBVRS" ? 0 : 1) << Round;
+    for (const Text& Name : {Text(u"Name"), Text(u"name"), Text(u"DBVRS"), Text(u"name")})
+      EXPECT_EQ(File.FieldIndex(Name), Name == u"DBVRS" ? 0 : 1) << Round;
   EXPECT_EQ(File.FieldIndex(u"missing"), -1);
   EXPECT_EQ(File.FieldInfos(1)->FieldSize(), 8);
   for (const auto& [Code, Name] : std::vector<std::pair<uint8_t, Text>>{

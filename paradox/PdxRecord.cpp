@@ -135,8 +135,9 @@ uint8_t TPdxRecord::Data(int32_t AIndex) const {
 
 bool TPdxRecord::LoadField(int32_t AField) {
   FField.Clear();
-  if (AField < 0 || static_cast<size_t>(AField) >= FParent->FFieldLayouts.size()) return false;
-  const TPdxFile::TFieldLayout& Layout = FParent->FFieldLayouts[static_cast<size_t>(AField)];
+  const TPdxFile::TFieldLayout* Found = FParent->LayoutOf(AField);
+  if (Found == nullptr) return false;
+  const TPdxFile::TFieldLayout& Layout = *Found;
   const int32_t Size = Layout.Length;
   const uint8_t* Bytes = FParent->RecordBytes(this);
   const int32_t Stored = Bytes == nullptr ? 0 : std::clamp(FParent->FStoredSize - Layout.Offset, 0, Size);
@@ -158,7 +159,7 @@ TPdxField* TPdxRecord::Field(int32_t AField) { return LoadField(AField) ? &FFiel
 int TPdxRecord::LoadNamed(const Text& AName) {
   const int32_t Index = FParent->FieldIndex(AName);
   if (!LoadField(Index)) return -1;
-  return FParent->FFieldLayouts[static_cast<size_t>(Index)].TypeVal;
+  return FParent->LayoutOf(Index)->TypeVal;
 }
 
 Text TPdxRecord::FieldAsString(const Text& AName, const Text& ADefault) {
