@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/Platform.h"
+#include "platform/OwnProcess.h"
 #include "tests/support/TestFiles.h"
 
 std::vector<std::pair<std::string, std::string>> KeptInputs(const std::string& ATarget) {

@@ -7,7 +7,7 @@
 #include "core/StringList.h"
 #include "core/TextDecoding.h"
 #include "launcher/LauncherSettings.h"
-#include "platform/Platform.h"
+#include "platform/AnsiCodePage.h"
 
 void CheckSettingsLookup(const uint8_t* AData, size_t ASize) {
   if (ASize == 0) return;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/MemoryStream.h"
-#include "streaming/L_BinStreamer.h"
+#include "streaming/BinaryStreamer.h"
 
 void RunStreamerScript(const uint8_t* AData, size_t ASize) {
   if (ASize == 0) return;

@@ -5,7 +5,7 @@
 
 #include "core/StringList.h"
 #include "core/TextDecoding.h"
-#include "platform/Platform.h"
+#include "platform/AnsiCodePage.h"
 
 namespace {
 

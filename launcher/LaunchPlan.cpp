@@ -2,9 +2,9 @@
 
 #include "core/Exceptions.h"
 #include "launcher/Start_Kalventra.h"
-#include "platform/PathNames.h"
-#include "platform/Paths.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/PathLookup.h"
+#include "platform/PathText.h"
 
 namespace Start_Kalventra {
 

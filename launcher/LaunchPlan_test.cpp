@@ -6,9 +6,9 @@
 #include <string>
 
 #include "launcher/Start_Kalventra.h"
-#include "platform/PathNames.h"
-#include "platform/Paths.h"
-#include "platform/Platform.h"
+#include "platform/OwnProcess.h"
+#include "platform/PathLookup.h"
+#include "platform/PathText.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/FileLock.h"
 #include "tests/support/TestFiles.h"

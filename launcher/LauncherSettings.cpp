@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "core/Exceptions.h"
-#include "platform/Paths.h"
-#include "platform/Platform.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/Files.h"
+#include "platform/PathText.h"
 
 Text SettingsFilePath(const Text& AExecutablePath) { return platform::ChangeFileExt(AExecutablePath, u".ini"); }
 

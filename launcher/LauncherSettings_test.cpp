@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
-#include "platform/Paths.h"
+#include "platform/PathText.h"
 #include "tests/support/FileLock.h"
 #include "tests/support/TestFiles.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/PathNames.h"
-#include "platform/Paths.h"
+#include "platform/PathLookup.h"
+#include "platform/PathText.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/PathForms.h"
 #include "tests/support/TestFiles.h"

@@ -1,5 +1,5 @@
 #include "launcher/Start_Kalventra.h"
-#include "platform/Process.h"
+#include "platform/OwnProcess.h"
 
 int main() {
   platform::SecureProcessStart();

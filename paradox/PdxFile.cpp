@@ -6,8 +6,9 @@
 #include <functional>
 
 #include "core/Exceptions.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/Files.h"
 #include "platform/Locale.h"
-#include "platform/Platform.h"
 
 static_assert(std::endian::native == std::endian::little, "the table header is read as it lies in the file");
 

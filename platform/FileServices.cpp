@@ -1,9 +1,9 @@
 #include "platform/FileServices.h"
 
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/NativeFiles.h"
-#include "platform/Platform.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // The file operations the units read and write through. They sit behind an
 // interface with a default instance and a scoped override, so that a test
 // can put a wrapper in place that makes one chosen operation fail; the free
-// functions in Platform.h, IniFile.h and Folders.h forward to the services
+// functions in Files.h, IniFile.h and Folders.h forward to the services
 // in force.
 #include <memory>
 

@@ -3,7 +3,8 @@
 #include <filesystem>
 
 #include "core/Exceptions.h"
-#include "platform/Platform.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/Files.h"
 #include "tests/support/TestFiles.h"
 
 using testing_support::TTempFolder;

@@ -8,9 +8,8 @@
 #include "launcher/LaunchPlan.h"
 #include "platform/Console.h"
 #include "platform/Locale.h"
-#include "platform/Paths.h"
-#include "platform/Platform.h"
-#include "platform/Process.h"
+#include "platform/OwnProcess.h"
+#include "platform/PathText.h"
 #include "tools/LaunchReport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // PdxDump --help).
 #include <iostream>
 
-#include "platform/Platform.h"
+#include "platform/OwnProcess.h"
 #include "tools/PdxDumpRun.h"
 #include "tools/StdoutBytes.h"
 

@@ -10,7 +10,7 @@
 #include "core/Exceptions.h"
 #include "core/Json.h"
 #include "paradox/PdxFile.h"
-#include "platform/Platform.h"
+#include "platform/AnsiCodePage.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/Platform.h"
+#include "platform/AnsiCodePage.h"
 #include "tests/support/ParadoxTables.h"
 #include "tests/support/TestFiles.h"
 

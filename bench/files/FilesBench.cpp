@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/L_DirReader.h"
-#include "files/L_FileUtils.h"
+#include "files/DirectoryReader.h"
+#include "files/FileUtilities.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;

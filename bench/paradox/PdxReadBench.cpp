@@ -16,7 +16,7 @@
 
 #include "core/Conversions.h"
 #include "paradox/PdxFile.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // processes listed.
 #include <cstdio>
 
-#include "process/L_ProcessList.h"
+#include "process/RunningProcesses.h"
 
 int main() {
   const TRunningProcesses Processes;

@@ -9,9 +9,9 @@
 
 #include "core/Exceptions.h"
 #include "core/Format.h"
+#include "platform/Files.h"
 #include "platform/NativeFiles.h"
-#include "platform/Paths.h"
-#include "platform/Platform.h"
+#include "platform/PathText.h"
 #include "platform/posix/PosixSupport.h"
 
 namespace platform {

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Exceptions.h"
-#include "platform/Platform.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/Files.h"
 #include "tests/support/TestFiles.h"
 
 using testing_support::TTempFolder;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/NativeFiles.h"
-#include "platform/Paths.h"
+#include "platform/PathText.h"
 #include "platform/posix/PosixSupport.h"
 
 namespace platform {

@@ -1,7 +1,7 @@
 #include "core/Exceptions.h"
 #include "core/Format.h"
+#include "platform/Files.h"
 #include "platform/NativeFiles.h"
-#include "platform/Platform.h"
 #include "platform/win32/WindowsSupport.h"
 
 namespace platform {

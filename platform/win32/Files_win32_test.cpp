@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Exceptions.h"
-#include "platform/Platform.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/Files.h"
 #include "platform/win32/WindowsSupport.h"
 #include "tests/support/TestFiles.h"
 

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "process/L_ProcessList.h"
+#include "platform/OwnProcess.h"
 #include "platform/win32/WindowsSupport.h"
+#include "process/RunningProcesses.h"
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 #include "tests/suite/SuiteRecord.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/OwnProcess.h"
 #include "tests/suite/SuiteRecord.h"
 #include "tests/support/TestFiles.h"
 

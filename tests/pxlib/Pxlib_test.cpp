@@ -5,7 +5,7 @@
 
 #include "core/Conversions.h"
 #include "paradox/PdxFile.h"
-#include "projectid/DBBIN_ID.h"
+#include "projectid/ProjectIdentifier.h"
 #include "tests/pxlib/PxlibTables.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Paths written once in a test, in this platform's form.
 #include "core/Text.h"
-#include "platform/Paths.h"
+#include "platform/PathText.h"
 
 namespace testing_support {
 

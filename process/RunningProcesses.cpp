@@ -1,9 +1,9 @@
-#include "process/L_ProcessList.h"
+#include "process/RunningProcesses.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/Paths.h"
+#include "platform/PathText.h"
 #include "platform/Versions.h"
 
 namespace {

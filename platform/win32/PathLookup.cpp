@@ -1,4 +1,4 @@
-#include "platform/PathNames.h"
+#include "platform/PathLookup.h"
 
 #include <vector>
 
@@ -26,15 +26,6 @@ Text ExpandFileName(const Text& APath) {
   return QueryPath([&](wchar_t* ABuffer, DWORD ASize) {
     return ::GetFullPathNameW(win32::Wide(APath), ASize, ABuffer, nullptr);
   });
-}
-
-bool SurvivesAnsiCodePage(const Text& APath) {
-  if (APath.empty()) return true;
-  const int Length = static_cast<int>(APath.size());
-  BOOL UsedDefault = FALSE;
-  const int Size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, win32::Wide(APath), Length, nullptr, 0,
-                                         nullptr, &UsedDefault);
-  return Size > 0 && !UsedDefault;
 }
 
 Text NoSuchFileText() { return win32::SysErrorMessage(ERROR_FILE_NOT_FOUND); }

@@ -1,4 +1,4 @@
-#include "files/L_DirReader.h"
+#include "files/DirectoryReader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/Paths.h"
+#include "platform/PathText.h"
 #include "tests/support/FileMarks.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,9 +1,9 @@
-#include "streaming/L_BinStreamer.h"
+#include "streaming/BinaryStreamer.h"
 
 #include <cstring>
 
 #include "core/Exceptions.h"
-#include "platform/Platform.h"
+#include "platform/AnsiCodePage.h"
 
 TBinaryStreamer::TBinaryStreamer(TStream* AStream) {
   if (AStream != nullptr) StartStreaming(AStream);

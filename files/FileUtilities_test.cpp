@@ -1,11 +1,11 @@
-#include "files/L_FileUtils.h"
+#include "files/FileUtilities.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
-#include "platform/Paths.h"
+#include "platform/PathText.h"
 #include "tests/support/FaultyFiles.h"
 #include "tests/support/FileMarks.h"
 #include "tests/support/TestFiles.h"

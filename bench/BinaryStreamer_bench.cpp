@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/MemoryStream.h"
-#include "streaming/L_BinStreamer.h"
+#include "streaming/BinaryStreamer.h"
 
 namespace {
 

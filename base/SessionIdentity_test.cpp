@@ -1,9 +1,8 @@
-#include "base/S_BASE.h"
+#include "base/SessionIdentity.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Paths.h"
-#include "platform/Platform.h"
+#include "platform/PathText.h"
 #include "tests/support/FakeServices.h"
 
 TEST(SessionIdentity, NamesOfUpTo45CharactersFit) {

@@ -1,6 +1,6 @@
-#include "files/L_FileUtils.h"
+#include "files/FileUtilities.h"
 
-#include "files/L_DirReader.h"
+#include "files/DirectoryReader.h"
 #include "platform/Folders.h"
 #include "platform/Services.h"
 

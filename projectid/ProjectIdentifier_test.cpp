@@ -1,4 +1,4 @@
-#include "projectid/DBBIN_ID.h"
+#include "projectid/ProjectIdentifier.h"
 
 #include <gtest/gtest.h>
 

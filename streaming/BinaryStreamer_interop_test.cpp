@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "platform/Platform.h"
-#include "streaming/L_BinStreamer.h"
+#include "platform/OwnProcess.h"
+#include "streaming/BinaryStreamer.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

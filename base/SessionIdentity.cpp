@@ -1,7 +1,7 @@
-#include "base/S_BASE.h"
+#include "base/SessionIdentity.h"
 
-#include "platform/Paths.h"
-#include "platform/Platform.h"
+#include "platform/OwnProcess.h"
+#include "platform/PathText.h"
 
 namespace S_BASE {
 

@@ -1,4 +1,4 @@
-#include "projectid/DBID_NOBDE.h"
+#include "projectid/ParadoxIdentifier.h"
 
 #include "paradox/PdxFile.h"
 

@@ -1,11 +1,21 @@
-#include <algorithm>
+#include "platform/OwnProcess.h"
+
 #include <vector>
 
 #include "core/TextDecoding.h"
-#include "platform/Platform.h"
 #include "platform/win32/WindowsSupport.h"
 
 namespace platform {
+
+void SecureProcessStart() {
+  // Looked up rather than imported: a Windows 7 without its loader update
+  // lacks the call, and the program must still start there.
+  using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
+  const HMODULE Kernel = ::GetModuleHandleW(L"kernel32.dll");
+  const auto SetDirectories = reinterpret_cast<TSetDefaultDllDirectories>(
+      reinterpret_cast<void*>(::GetProcAddress(Kernel, "SetDefaultDllDirectories")));
+  if (SetDirectories != nullptr) SetDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
 
 std::vector<Text> CommandLineParameters() {
   std::vector<Text> Result = SplitCommandLine(win32::FromWide(::GetCommandLineW()));
@@ -21,17 +31,6 @@ Text ExecutablePath() {
     if (Length < Buffer.size()) return win32::FromWide(Buffer.data(), Length);
     Buffer.resize(Buffer.size() * 2);
   }
-}
-
-Text AnsiToText(std::string_view ABytes) {
-  // ASCII reads the same in every ANSI code page; most texts are ASCII.
-  if (std::all_of(ABytes.begin(), ABytes.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
-    return Text(ABytes.begin(), ABytes.end());
-  const int Size = static_cast<int>(ABytes.size());
-  const int Length = ::MultiByteToWideChar(CP_ACP, 0, ABytes.data(), Size, nullptr, 0);
-  std::vector<wchar_t> Buffer(static_cast<size_t>(Length));
-  ::MultiByteToWideChar(CP_ACP, 0, ABytes.data(), Size, Buffer.data(), Length);
-  return win32::FromWide(Buffer.data(), Buffer.size());
 }
 
 }  // namespace platform

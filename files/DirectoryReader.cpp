@@ -1,9 +1,9 @@
-#include "files/L_DirReader.h"
+#include "files/DirectoryReader.h"
 
 #include <vector>
 
 #include "platform/Folders.h"
-#include "platform/Paths.h"
+#include "platform/PathText.h"
 
 namespace {
 

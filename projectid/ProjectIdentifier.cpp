@@ -1,8 +1,8 @@
-#include "projectid/DBBIN_ID.h"
+#include "projectid/ProjectIdentifier.h"
 
-#include "platform/Paths.h"
-#include "platform/Platform.h"
-#include "projectid/DBID_NOBDE.h"
+#include "platform/Files.h"
+#include "platform/PathText.h"
+#include "projectid/ParadoxIdentifier.h"
 
 TIdTable::TIdTable(const Text& AProjectFolder)
     : FFilename(platform::IncludeTrailingPathDelimiter(AProjectFolder) + u"DBID.BIN"),

@@ -1,15 +1,18 @@
+#include "platform/OwnProcess.h"
+
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
 #include "platform/posix/PosixSupport.h"
 
 namespace platform {
+
+// Shared objects come from the system's own search path here.
+void SecureProcessStart() {}
 
 std::vector<Text> CommandLineParameters() {
   std::ifstream In("/proc/self/cmdline", std::ios::binary);
@@ -38,13 +41,6 @@ Text ExecutablePath() {
     }
     Buffer.resize(Buffer.size() * 2);
   }
-}
-
-Text AnsiToText(std::string_view ABytes) {
-  // ASCII reads the same in both; most texts are ASCII.
-  if (std::all_of(ABytes.begin(), ABytes.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
-    return Text(ABytes.begin(), ABytes.end());
-  return IsValidUtf8(ABytes) ? Utf8ToText(ABytes) : Windows1252ToText(ABytes);
 }
 
 }  // namespace platform

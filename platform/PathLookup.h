@@ -1,5 +1,5 @@
 #pragma once
-// How the system names a path: in full, in its short form, in 8 bits.
+// How the system names a path: in full, in its short form, or not at all.
 #include "core/Text.h"
 
 namespace platform {
@@ -8,9 +8,6 @@ namespace platform {
 // resolved by name (links are not followed); on Windows "/" becomes "\".
 // A trailing delimiter is kept. Empty text when there is no current folder.
 Text ExpandFileName(const Text& APath);
-
-// True when APath comes back unchanged from the system's ANSI code page.
-bool SurvivesAnsiCodePage(const Text& APath);
 
 // The system's own words for a path that names nothing.
 Text NoSuchFileText();

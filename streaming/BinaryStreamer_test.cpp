@@ -1,4 +1,4 @@
-#include "streaming/L_BinStreamer.h"
+#include "streaming/BinaryStreamer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "process/L_ProcessList.h"
+#include "process/RunningProcesses.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 
-#include "platform/Paths.h"
-#include "platform/Platform.h"
+#include "platform/OwnProcess.h"
+#include "platform/PathText.h"
 #include "platform/Services.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeServices.h"

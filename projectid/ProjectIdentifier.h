@@ -7,7 +7,7 @@
 
 #include "core/MemoryStream.h"
 #include "core/Text.h"
-#include "streaming/L_BinStreamer.h"
+#include "streaming/BinaryStreamer.h"
 
 class TIdTable {
  public:

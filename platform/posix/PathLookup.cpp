@@ -1,4 +1,4 @@
-#include "platform/PathNames.h"
+#include "platform/PathLookup.h"
 
 #include <unistd.h>
 
@@ -40,9 +40,6 @@ Text ExpandFileName(const Text& APath) {
   if (Result.empty() || TrailingDelimiter) Result += "/";
   return posix::FromNative(Result);
 }
-
-// The ANSI code page is UTF-8 here: bytes that are not UTF-8 do not survive.
-bool SurvivesAnsiCodePage(const Text& APath) { return Utf8ToText(TextToUtf8(APath)) == APath; }
 
 Text NoSuchFileText() { return posix::ErrorText(ENOENT); }
 
