@@ -13,10 +13,19 @@ else()
 endif()
 
 # One test program a unit; one CTest entry a program, since every start
-# under Wine costs about a second.
+# under Wine costs about a second. SUITE_PROGRAMS marks a test that starts
+# or looks for suite programs: the launcher sees every process of the
+# machine, so such tests never run side by side.
 function(kal_add_test NAME)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "SUITE_PROGRAMS" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main)
   add_test(NAME ${NAME} COMMAND ${NAME})
+  if(ARG_SUITE_PROGRAMS)
+    kal_keep_suite_programs_apart(${NAME})
+  endif()
+endfunction()
+
+function(kal_keep_suite_programs_apart NAME)
+  set_tests_properties(${NAME} PROPERTIES RESOURCE_LOCK suite_programs)
 endfunction()

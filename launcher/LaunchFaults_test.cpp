@@ -13,7 +13,7 @@
 
 #include "core/Exceptions.h"
 #include "launcher/LauncherSettings.h"
-#include "launcher/Start_Kalventra.h"
+#include "launcher/LaunchSequence.h"
 #include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
 #include "platform/PathText.h"

@@ -1,64 +1,34 @@
 #pragma once
-// What a launch would do for a project, and why, decided before anything is
-// done: the launcher carries a plan out step by step, and the explaining
-// tool prints it.
-#include <cstdint>
+// What a launch will do for a project, and why, decided before anything is
+// done: the launcher carries the plan out, and the explaining tool prints
+// it. Planning reads files and the process list; it writes, asks and starts
+// nothing.
 #include <optional>
 #include <vector>
 
 #include "core/Text.h"
-#include "launcher/LauncherSettings.h"
+#include "launcher/LaunchFacts.h"
 #include "platform/Services.h"
 
 namespace Start_Kalventra {
 
-// Where a launch ends before it starts a program, when it does.
+// What happens: the program is started, the launch stops, or the user is
+// asked first whether the running suite programs may be closed.
+enum class TLaunchOutcome { Start, Stop, AskFirst };
+
+// Why a launch stops.
 enum class TLaunchStop {
-  None,                // the program is started
+  None,                // it does not stop
   NoParameter,         // nothing shown
-  TooOld,              // no identifier, or a version below 1016
+  TooOld,              // no identifier, or a version below the oldest one opened
   SettingsUnreadable,  // the error report
   NotRecognized,       // no usable line for the version
   ProgramMissing,      // the program named for the version is not there
   LegacyWriteFails,    // the error report: SONDRAVE.INI cannot take the folder
-  RunningSession,      // a suite program runs: the user is asked first
 };
 
-struct TIdentifierFacts {
-  // The identifier files looked for, spelt as found; DBID.DB is looked for
-  // only when DBID.BIN gives no version (its name is empty then).
-  Text BinFile;
-  bool BinExists = false;
-  Text DbFile;
-  bool DbExists = false;
-  // The file the version came from; empty when none gave one.
-  Text File;
-  int32_t Version = 0;
-};
-
-struct TSettingsFacts {
-  Text File;
-  bool Exists = false;
-  TSettingsMatch Match;
-  // Set when the file is there but cannot be read.
-  Text ErrorKind;
-  Text ErrorMessage;
-};
-
-struct TLegacyFacts {
-  bool Needed = false;
-  Text File;
-  // What is written: the project folder, or its short form when the long
-  // one does not survive the ANSI code page; empty when neither does.
-  Text Value;
-  bool Writable = false;
-  Text Problem;
-};
-
-struct TSessionFacts {
-  uintptr_t ProcessID = 0;
-  Text Filename;
-};
+// The launch's steps, in the order it takes them.
+enum class TLaunchStep { Parameter, VersionGate, Settings, Program, LegacyWrite, RunningSessions };
 
 struct TLaunchPlan {
   std::optional<Text> Parameter;
@@ -67,8 +37,7 @@ struct TLaunchPlan {
   TSettingsFacts Settings;
   // The settings file's value, as it stands there.
   Text ExeToStart;
-  // The program that value names: one without a folder stands beside the
-  // launcher.
+  // The program that value names.
   Text Program;
   bool ProgramExists = false;
   TLegacyFacts Legacy;
@@ -77,15 +46,24 @@ struct TLaunchPlan {
   Text RunningExe;
   platform::TProgramStart Start;
 
+  TLaunchOutcome Outcome = TLaunchOutcome::Start;
   TLaunchStop Stop = TLaunchStop::None;
-  // What the user is shown where the launch stops (for a running session:
-  // the question).
+  // The step the plan was decided at; the later ones were not looked at.
+  TLaunchStep LastStep = TLaunchStep::Parameter;
+  // What the user is shown where the launch stops or asks: a box's text,
+  // or for the error report its kind and message.
+  Text ErrorKind;
   Text Message;
+
+  bool Reached(TLaunchStep AStep) const { return LastStep >= AStep; }
 };
 
 // Decides the launch for the launcher at ALauncherPath (whose settings file
-// is read). Reads files and the process list; writes, asks and starts
-// nothing.
+// is read).
 TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALauncherPath);
+
+// The text shown where the plan stops or asks, the error's kind first where
+// there is one.
+Text ShownText(const TLaunchPlan& APlan);
 
 }  // namespace Start_Kalventra

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "launcher/Start_Kalventra.h"
+#include "core/Exceptions.h"
+#include "launcher/LaunchSequence.h"
 #include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
 #include "platform/PathText.h"
@@ -15,6 +16,7 @@
 
 namespace fs = std::filesystem;
 using Start_Kalventra::PlanLaunch;
+using Start_Kalventra::TLaunchOutcome;
 using Start_Kalventra::TLaunchPlan;
 using Start_Kalventra::TLaunchStop;
 using testing_support::ToText;
@@ -68,7 +70,8 @@ TEST_F(LaunchPlanning, TheMainRoadIsDecidedWithoutDoingAnything) {
   EXPECT_EQ(P.ProjectDir, platform::IncludeTrailingPathDelimiter(ToText(Harbour)));
   EXPECT_EQ(P.Identifier.File, ToText(Harbour / "DBID.BIN"));
   EXPECT_EQ(P.Identifier.Version, 1020);
-  EXPECT_FALSE(P.Identifier.DbExists);
+  // DBID.DB is not looked for once DBID.BIN gave the version.
+  EXPECT_EQ(P.Identifier.Looked.size(), 1u);
   EXPECT_EQ(P.Settings.File, ToText(SettingsFile()));
   EXPECT_EQ(P.Settings.Match.LineNumber, 2);
   EXPECT_EQ(P.Program, Program());
@@ -97,7 +100,9 @@ TEST_F(LaunchPlanning, EachStopAndWhatTheUserWouldBeShown) {
   TLaunchPlan P = Plan(Root.Path() / "empty");
   EXPECT_EQ(P.Stop, TLaunchStop::TooOld);
   EXPECT_EQ(P.Message, u"Project to old to open with Kalventra or Sondrave");
-  EXPECT_FALSE(P.Identifier.BinExists);
+  ASSERT_EQ(P.Identifier.Looked.size(), 2u);
+  EXPECT_FALSE(P.Identifier.Looked[0].Found);
+  EXPECT_FALSE(P.Identifier.Looked[1].Found);
 
   P = Plan(Harbour);  // no settings file
   EXPECT_EQ(P.Stop, TLaunchStop::NotRecognized);
@@ -126,7 +131,8 @@ TEST_F(LaunchPlanning, EachStopAndWhatTheUserWouldBeShown) {
   WriteFileBytes(SettingsFile(), ProgramLine);
   Fake.Processes = {{4, ToText(Root.Path() / "Kalventra.Exe")}};
   P = Plan(Harbour);
-  EXPECT_EQ(P.Stop, TLaunchStop::RunningSession);
+  EXPECT_EQ(P.Outcome, TLaunchOutcome::AskFirst);
+  EXPECT_EQ(P.Stop, TLaunchStop::None);
   ASSERT_EQ(P.Sessions.size(), 1u);
   EXPECT_EQ(P.Sessions[0].ProcessID, 4u);
   EXPECT_EQ(P.RunningExe, u"kalventra.exe");
@@ -139,9 +145,13 @@ TEST_F(LaunchPlanning, AnUnwritableLegacyFileIsForeseen) {
   WriteFileBytes(SettingsFile(), "1016=" + TextToUtf8(Program()));
   fs::create_directories(Root.Path() / "windows" / "SONDRAVE.INI");
   const TLaunchPlan P = Plan(Old);
+  EXPECT_EQ(P.Outcome, TLaunchOutcome::Stop);
   EXPECT_EQ(P.Stop, TLaunchStop::LegacyWriteFails);
-  EXPECT_EQ(P.Message, u"EIniFileException: Unable to write to " + ToText(Root.Path() / "windows" / "SONDRAVE.INI"));
   EXPECT_FALSE(P.Legacy.Problem.empty());
+  // The message names the file and why it cannot take the folder.
+  EXPECT_EQ(Start_Kalventra::ShownText(P), u"EIniFileException: Unable to write to " +
+                                               ToText(Root.Path() / "windows" / "SONDRAVE.INI") + u": " +
+                                               P.Legacy.Problem);
 }
 
 TEST_F(LaunchPlanning, AProgramNamedWithoutAFolderStandsBesideTheLauncher) {
@@ -202,4 +212,39 @@ TEST_F(LaunchSequenceFailures, AStartThatFailsIsReportedWithTheSystemsReason) {
   ASSERT_EQ(Fake.Dialogs.size(), 1u);
   EXPECT_EQ(Fake.Dialogs[0].Message, u"Cannot start \"" + ToText(Root.Path() / "KALVENTRA.EXE") +
                                          u"\" for version 1030 (" + ToText(Settings) + u", line 1): Access is denied.");
+}
+
+// The launcher stops where the plan foresees that SONDRAVE.INI cannot take
+// the folder: the same error, and nothing written, asked or started.
+TEST_F(LaunchSequenceFailures, ALegacyFileThePlanCallsUnwritableStopsTheLaunchWithThePlansMessage) {
+  WriteFileBytes(Root.Path() / "KALVENTRA.EXE", "");
+  WriteFileBytes(Root.Path() / "blocker", "");
+  fs::create_directories(Root.Path() / "windows" / "SONDRAVE.INI");
+  struct Case {
+    const char* Name;
+    fs::path WindowsFolder;
+  };
+  const Case Cases[] = {
+      {"a file where the Windows folder should be", Root.Path() / "blocker" / "windows"},
+      {"a folder named SONDRAVE.INI", Root.Path() / "windows"},
+  };
+  Fake.Processes = {{4, u"KALVENTRA.EXE"}};
+  for (const Case& C : Cases) {
+    Fake.WindowsFolder = ToText(C.WindowsFolder);
+    fs::create_directories(Root.Path() / "Project");
+    WriteFileBytes(Root.Path() / "Project" / "DBID.BIN", VersionBytes(1020));
+    WriteFileBytes(Settings, "1020=" + TextToUtf8(ToText(Root.Path() / "KALVENTRA.EXE")));
+    const TLaunchPlan P = PlanLaunch({ToText(Root.Path() / "Project")}, platform::ExecutablePath());
+    EXPECT_EQ(P.Stop, TLaunchStop::LegacyWriteFails) << C.Name;
+    try {
+      Launch(1020, Root.Path() / "KALVENTRA.EXE");
+      ADD_FAILURE() << C.Name << ": the launch went on";
+    } catch (const Exception& Error) {
+      EXPECT_EQ(Error.Kind(), P.ErrorKind) << C.Name;
+      EXPECT_EQ(Error.Message(), P.Message) << C.Name;
+    }
+    EXPECT_TRUE(Fake.Dialogs.empty()) << C.Name;
+    EXPECT_TRUE(Fake.Started.empty()) << C.Name;
+  }
+  EXPECT_FALSE(fs::exists(Root.Path() / "blocker" / "windows"));
 }

@@ -3,7 +3,9 @@
 #include "core/Exceptions.h"
 #include "core/Format.h"
 
+Text platform::UnableToWriteText(const Text& AFileName) { return Format(u"Unable to write to %s", {AFileName}); }
+
 void TIniFile::WriteString(const Text& ASection, const Text& AKey, const Text& AValue) {
   if (!platform::WriteIniValue(FFileName, ASection, AKey, AValue))
-    throw EIniFileException(Format(u"Unable to write to %s", {FFileName}));
+    throw EIniFileException(platform::UnableToWriteText(FFileName));
 }

@@ -10,10 +10,13 @@ namespace platform {
 // written. Goes to the file services in force (FileServices.h).
 bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue);
 
+// The error a profile file that cannot be written raises.
+Text UnableToWriteText(const Text& AFileName);
+
 }  // namespace platform
 
 // A profile file by name; a write that fails raises EIniFileException
-// "Unable to write to <file>".
+// with UnableToWriteText.
 class TIniFile {
  public:
   explicit TIniFile(Text AFileName) : FFileName(std::move(AFileName)) {}

@@ -10,3 +10,10 @@ bool TDBID_NoBDE::Open() {
   }
   return HasVersion;
 }
+
+bool ReadParadoxIdentifierVersion(const Text& AFile, int32_t& AVersion) {
+  TDBID_NoBDE Table(AFile);
+  if (!Table.Open()) return false;
+  AVersion = Table.GetDBVersion();
+  return true;
+}

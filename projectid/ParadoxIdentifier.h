@@ -21,3 +21,7 @@ class TDBID_NoBDE {
   Text FFilename;
   int32_t FVersion = 0;
 };
+
+// DBID.DB as an identifier source: false when the table has no field DBVRS;
+// raises when the file cannot be read as a table.
+bool ReadParadoxIdentifierVersion(const Text& AFile, int32_t& AVersion);

@@ -4,65 +4,35 @@
 #include "platform/PathText.h"
 #include "projectid/ParadoxIdentifier.h"
 
-TIdTable::TIdTable(const Text& AProjectFolder)
-    : FFilename(platform::IncludeTrailingPathDelimiter(AProjectFolder) + u"DBID.BIN"),
-      FFileData(std::make_unique<TMemoryStream>()),
-      FStreamer(std::make_unique<TBinaryStreamer>()) {}
+TIdTable::TIdTable(const Text& AProjectFolder) : FFolder(platform::IncludeTrailingPathDelimiter(AProjectFolder)) {}
 
-bool TIdTable::LoadVersion(TMemoryStream& AStream) {
-  FStreamer->StartStreaming(&AStream);
-  FVersion = FStreamer->StreamInteger();
-  return !FStreamer->HasError();
-}
-
-// The version is the file's first Integer; whatever follows is never read,
-// so a file of gigabytes costs what a file of four bytes does.
-void TIdTable::LoadHead(const Text& AFileName) {
-  const std::unique_ptr<TStream> File = platform::OpenFileForReading(AFileName);
-  uint8_t Head[sizeof(int32_t)];
-  int32_t Got = 0;
-  // A file stream may deliver fewer bytes than asked before its end.
-  while (Got < static_cast<int32_t>(sizeof(Head))) {
-    const int32_t Step = File->Read(Head + Got, static_cast<int32_t>(sizeof(Head)) - Got);
-    if (Step <= 0) break;
-    Got += Step;
-  }
-  FFileData->Clear();
-  FFileData->Write(Head, Got);
-  FFileData->SetPosition(0);
+bool TIdTable::Paradox() const {
+  return FVersionSource != nullptr && FVersionSource->ReadVersion == ReadParadoxIdentifierVersion;
 }
 
 bool TIdTable::Exists() {
-  const Text FileName = platform::MatchFileNameCase(FFilename);
-  // An earlier answer holds while the file is still there.
-  if (FExists && platform::FileExists(FileName)) return true;
+  // An earlier answer holds while its file is still there.
+  if (FExists && platform::FileExists(FVersionFile)) return true;
+  FExists = false;
+  FVersionSource = nullptr;
+  FVersionFile.clear();
+  FLooked.clear();
   try {
-    FExists = platform::FileExists(FileName);
-    FBinFile = FileName;
-    FBinFound = FExists;
-    if (FExists) {
-      LoadHead(FileName);
-      FExists = LoadVersion(*FFileData);
+    for (const TIdentifierSource& Source : IdentifierSources) {
+      const Text File = platform::MatchFileNameCase(FFolder + Source.FileName);
+      const bool Found = platform::FileExists(File);
+      FLooked.push_back({&Source, File, Found});
+      if (Found && Source.ReadVersion(File, FVersion)) {
+        FExists = true;
+        FVersionSource = &Source;
+        FVersionFile = File;
+        break;
+      }
     }
-    if (!FExists) TryParadoxFallback();
   } catch (...) {
     FExists = false;
+    FVersionSource = nullptr;
+    FVersionFile.clear();
   }
   return FExists;
-}
-
-// Projects older than DBID.BIN identify themselves with DBID.DB in the same
-// folder. Errors reach the handler in Exists.
-void TIdTable::TryParadoxFallback() {
-  const Text TableName = platform::MatchFileNameCase(platform::ChangeFileExt(FFilename, u".db"));
-  FExists = platform::FileExists(TableName);
-  FDbFile = TableName;
-  FDbFound = FExists;
-  if (!FExists) return;
-  TDBID_NoBDE Table(TableName);
-  FExists = Table.Open();
-  if (FExists) {
-    FIsParadox = true;
-    FVersion = Table.GetDBVersion();
-  }
 }

@@ -1,13 +1,19 @@
 #pragma once
 // The project identifier of a project folder: the database version from
-// DBID.BIN, with the Paradox table DBID.DB as the fallback for older
-// projects.
+// the first identifier source that gives one (IdentifierSources.h).
 #include <cstdint>
-#include <memory>
+#include <vector>
 
-#include "core/MemoryStream.h"
 #include "core/Text.h"
-#include "streaming/BinaryStreamer.h"
+#include "projectid/IdentifierSources.h"
+
+// One identifier file as Exists looked for it.
+struct TIdentifierLook {
+  const TIdentifierSource* Source = nullptr;
+  // Spelt as found in the folder.
+  Text File;
+  bool Found = false;
+};
 
 class TIdTable {
  public:
@@ -16,33 +22,24 @@ class TIdTable {
   virtual ~TIdTable() = default;
 
   // Whether the folder holds an identifier with a version. Never raises: a
-  // file that cannot be read counts as no identifier.
+  // file that cannot be read counts as no identifier, and the sources after
+  // it are not asked.
   bool Exists();
   // Meaningful only after Exists returned true.
   int32_t Version() const { return FVersion; }
-  // True once a version came from DBID.DB.
-  bool Paradox() const { return FIsParadox; }
-  // What Exists looked at: each identifier file as found, and whether it was
-  // there. DBID.DB is looked for only when DBID.BIN gave no version; until
-  // then its name is empty.
-  const Text& BinFile() const { return FBinFile; }
-  bool BinFound() const { return FBinFound; }
-  const Text& DbFile() const { return FDbFile; }
-  bool DbFound() const { return FDbFound; }
+  // The file the version came from; empty until one gave it.
+  const Text& VersionFile() const { return FVersionFile; }
+  // True once the version came from the Paradox table DBID.DB.
+  bool Paradox() const;
+  // What the latest Exists looked at, in source order: a source is looked
+  // for only when the ones before it gave no version.
+  const std::vector<TIdentifierLook>& Looked() const { return FLooked; }
 
  private:
-  void LoadHead(const Text& AFileName);
-  bool LoadVersion(TMemoryStream& AStream);
-  void TryParadoxFallback();
-
   bool FExists = false;
-  Text FFilename;
-  std::unique_ptr<TMemoryStream> FFileData;
-  std::unique_ptr<TBinaryStreamer> FStreamer;
+  Text FFolder;
   int32_t FVersion = 0;
-  bool FIsParadox = false;
-  Text FBinFile;
-  bool FBinFound = false;
-  Text FDbFile;
-  bool FDbFound = false;
+  const TIdentifierSource* FVersionSource = nullptr;
+  Text FVersionFile;
+  std::vector<TIdentifierLook> FLooked;
 };

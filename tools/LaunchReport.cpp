@@ -3,30 +3,18 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "launcher/LaunchRules.h"
+#include "projectid/IdentifierSources.h"
 
+using Start_Kalventra::TLaunchOutcome;
 using Start_Kalventra::TLaunchPlan;
+using Start_Kalventra::TLaunchStep;
 using Start_Kalventra::TLaunchStop;
 
 namespace {
 
-constexpr int32_t OldestVersion = 1016;
-
 Text YesNo(bool AValue) { return AValue ? u"true" : u"false"; }
 Text Quoted(const Text& AText) { return u"\"" + AText + u"\""; }
-
-// Steps are reached in order; a stop leaves the later ones out.
-bool Reached(const TLaunchPlan& APlan, TLaunchStop ALaterThan) {
-  static const TLaunchStop Order[] = {TLaunchStop::NoParameter,   TLaunchStop::TooOld,
-                                      TLaunchStop::SettingsUnreadable, TLaunchStop::NotRecognized,
-                                      TLaunchStop::ProgramMissing, TLaunchStop::LegacyWriteFails,
-                                      TLaunchStop::RunningSession, TLaunchStop::None};
-  int Stop = 0, Step = 0;
-  for (int I = 0; I < 8; ++I) {
-    if (Order[I] == APlan.Stop) Stop = I;
-    if (Order[I] == ALaterThan) Step = I;
-  }
-  return Stop > Step;
-}
 
 // One "label: text" line, the text's later lines indented under it.
 class TReport {
@@ -52,8 +40,20 @@ Text OneLine(Text AText) {
 
 }  // namespace
 
-Text StopName(TLaunchStop AStop) {
-  switch (AStop) {
+Text DecisionName(TLaunchOutcome AOutcome) {
+  switch (AOutcome) {
+    case TLaunchOutcome::Start: return u"start";
+    case TLaunchOutcome::Stop: return u"stop";
+    case TLaunchOutcome::AskFirst: return u"ask";
+  }
+  return Text();
+}
+
+Text StopName(const TLaunchPlan& APlan) {
+  // Asking first is reported as a stop of its own: the launch goes on only
+  // on the user's Yes.
+  if (APlan.Outcome == TLaunchOutcome::AskFirst) return u"runningSession";
+  switch (APlan.Stop) {
     case TLaunchStop::None: return u"none";
     case TLaunchStop::NoParameter: return u"noParameter";
     case TLaunchStop::TooOld: return u"tooOld";
@@ -61,12 +61,11 @@ Text StopName(TLaunchStop AStop) {
     case TLaunchStop::NotRecognized: return u"notRecognized";
     case TLaunchStop::ProgramMissing: return u"programMissing";
     case TLaunchStop::LegacyWriteFails: return u"legacyWriteFails";
-    case TLaunchStop::RunningSession: return u"runningSession";
   }
   return Text();
 }
 
-int LaunchReportExitCode(const TLaunchPlan& APlan) { return APlan.Stop == TLaunchStop::None ? 0 : 1; }
+int LaunchReportExitCode(const TLaunchPlan& APlan) { return APlan.Outcome == TLaunchOutcome::Start ? 0 : 1; }
 
 Text LaunchReportText(const TLaunchPlan& APlan) {
   TReport Report;
@@ -79,15 +78,21 @@ Text LaunchReportText(const TLaunchPlan& APlan) {
   Report.Line(u"Project folder", APlan.ProjectDir);
 
   const auto& Id = APlan.Identifier;
-  const auto Presence = [](const Text& AFile, bool AExists) { return AFile + (AExists ? u" (present)" : u" (absent)"); };
-  Report.Line(u"Identifier", Presence(Id.BinFile, Id.BinExists));
-  if (!Id.DbFile.empty()) Report.More(Presence(Id.DbFile, Id.DbExists));
+  for (size_t I = 0; I < Id.Looked.size(); ++I) {
+    const Text Presence = Id.Looked[I].File + (Id.Looked[I].Found ? u" (present)" : u" (absent)");
+    if (I == 0)
+      Report.Line(u"Identifier", Presence);
+    else
+      Report.More(Presence);
+  }
   Report.Line(u"Version", Id.File.empty() ? u"none: no identifier file gives one, counted as 0"
                                           : IntToText(Id.Version) + u", from " + Id.File);
-  Report.Line(u"Version gate", Id.Version < OldestVersion ? IntToText(Id.Version) + u" is below 1016: refused"
-                                                          : IntToText(Id.Version) + u" is 1016 or above: opened");
+  const Text Oldest = IntToText(Start_Kalventra::OldestVersion);
+  Report.Line(u"Version gate", Id.Version < Start_Kalventra::OldestVersion
+                                   ? IntToText(Id.Version) + u" is below " + Oldest + u": refused"
+                                   : IntToText(Id.Version) + u" is " + Oldest + u" or above: opened");
 
-  if (Reached(APlan, TLaunchStop::TooOld)) {
+  if (APlan.Reached(TLaunchStep::Settings)) {
     const auto& Settings = APlan.Settings;
     Report.Line(u"Settings file", Settings.File + (Settings.Exists ? Text() : u" (absent)"));
     if (!Settings.ErrorKind.empty()) {
@@ -103,20 +108,21 @@ Text LaunchReportText(const TLaunchPlan& APlan) {
                                           (Settings.Match.Value.empty() ? u" (empty value: no entry)" : Text()));
     }
   }
-  if (Reached(APlan, TLaunchStop::NotRecognized)) {
+  if (APlan.Reached(TLaunchStep::Program)) {
     Report.Line(u"Program", APlan.Program + (APlan.ProgramExists ? u" (present)" : u" (absent)"));
     if (APlan.Program != APlan.ExeToStart) Report.More(u"named " + Quoted(APlan.ExeToStart) + u", beside the launcher");
   }
-  if (Reached(APlan, TLaunchStop::ProgramMissing)) {
+  if (APlan.Reached(TLaunchStep::LegacyWrite)) {
     const auto& Legacy = APlan.Legacy;
     if (!Legacy.Needed) {
-      Report.Line(u"Legacy write", u"none: version " + IntToText(Id.Version) + u" is 1023 or above");
+      Report.Line(u"Legacy write", u"none: version " + IntToText(Id.Version) + u" is " +
+                                       IntToText(Start_Kalventra::FirstVersionWithoutLegacySettings) + u" or above");
     } else {
       Report.Line(u"Legacy write", Legacy.File + u", [Directories] DatabaseDir=" + Legacy.Value);
       Report.More(Legacy.Writable ? u"writable" : u"not writable: " + Legacy.Problem);
     }
   }
-  if (Reached(APlan, TLaunchStop::LegacyWriteFails)) {
+  if (APlan.Reached(TLaunchStep::RunningSessions)) {
     if (APlan.Sessions.empty()) Report.Line(u"Running sessions", u"none");
     for (size_t I = 0; I < APlan.Sessions.size(); ++I) {
       const Text Session = u"process " + IntToText(static_cast<int64_t>(APlan.Sessions[I].ProcessID)) + u", " +
@@ -127,20 +133,20 @@ Text LaunchReportText(const TLaunchPlan& APlan) {
         Report.More(Session);
     }
   }
-  if (Reached(APlan, TLaunchStop::NotRecognized) && APlan.ProgramExists) {
+  if (APlan.Reached(TLaunchStep::Program) && APlan.ProgramExists) {
     Report.Line(u"Command line", APlan.Start.CommandLine);
     Report.Line(u"Current folder", APlan.Start.CurrentFolder);
   }
-  switch (APlan.Stop) {
-    case TLaunchStop::None:
+  switch (APlan.Outcome) {
+    case TLaunchOutcome::Start:
       Report.Line(u"Decision", u"start the program");
       break;
-    case TLaunchStop::RunningSession:
-      Report.Line(u"Decision", u"ask first: " + OneLine(APlan.Message));
+    case TLaunchOutcome::AskFirst:
+      Report.Line(u"Decision", u"ask first: " + OneLine(ShownText(APlan)));
       Report.More(u"Yes closes every running session, then starts the program; No starts nothing");
       break;
-    default:
-      Report.Line(u"Decision", u"stop: " + OneLine(APlan.Message));
+    case TLaunchOutcome::Stop:
+      Report.Line(u"Decision", u"stop: " + OneLine(ShownText(APlan)));
   }
   return Report.Result();
 }
@@ -152,11 +158,17 @@ Text LaunchReportJson(const TLaunchPlan& APlan) {
   const auto& Settings = APlan.Settings;
   const auto& Legacy = APlan.Legacy;
 
-  const Text Identifier = u"{\"binFile\":" + String(Id.BinFile) + u",\"binExists\":" + YesNo(Id.BinExists) +
-                          u",\"dbFile\":" + OrNull(!Id.DbFile.empty(), String(Id.DbFile)) +
-                          u",\"dbExists\":" + OrNull(!Id.DbFile.empty(), YesNo(Id.DbExists)) +
-                          u",\"file\":" + (Id.File.empty() ? Text(u"null") : String(Id.File)) +
-                          u",\"version\":" + IntToText(Id.Version) + u"}";
+  Text Identifier = u"{";
+  for (const TIdentifierSource& Source : IdentifierSources) {
+    const TIdentifierLook* Look = nullptr;
+    for (const TIdentifierLook& Each : Id.Looked)
+      if (Each.Source == &Source) Look = &Each;
+    const Text Name = Source.ReportName;
+    Identifier += u"\"" + Name + u"File\":" + OrNull(Look != nullptr, String(Look ? Look->File : Text())) + u",\"" +
+                  Name + u"Exists\":" + OrNull(Look != nullptr, YesNo(Look && Look->Found)) + u",";
+  }
+  Identifier += u"\"file\":" + (Id.File.empty() ? Text(u"null") : String(Id.File)) + u",\"version\":" +
+                IntToText(Id.Version) + u"}";
   const Text SettingsJson =
       u"{\"file\":" + String(Settings.File) + u",\"exists\":" + YesNo(Settings.Exists) + u",\"encoding\":" +
       OrNull(Settings.Exists && Settings.ErrorKind.empty(), String(EncodingName(Settings.Match.Encoding))) +
@@ -184,12 +196,11 @@ Text LaunchReportJson(const TLaunchPlan& APlan) {
   const bool HasParameter = APlan.Parameter.has_value();
   return u"{\"parameter\":" + OrNull(HasParameter, String(APlan.Parameter.value_or(Text()))) +
          u",\"projectFolder\":" + OrNull(HasParameter, String(APlan.ProjectDir)) + u",\"identifier\":" +
-         OrNull(HasParameter, Identifier) + u",\"settings\":" + OrNull(Reached(APlan, TLaunchStop::TooOld), SettingsJson) +
-         u",\"program\":" + OrNull(Reached(APlan, TLaunchStop::NotRecognized), Program) + u",\"legacyWrite\":" +
-         OrNull(Reached(APlan, TLaunchStop::ProgramMissing), LegacyJson) + u",\"runningSessions\":" +
-         OrNull(Reached(APlan, TLaunchStop::LegacyWriteFails), Sessions) + u",\"start\":" +
-         OrNull(Reached(APlan, TLaunchStop::NotRecognized), Start) + u",\"decision\":" +
-         String(APlan.Stop == TLaunchStop::None ? u"start" : APlan.Stop == TLaunchStop::RunningSession ? u"ask" : u"stop") +
-         u",\"stop\":" + OrNull(APlan.Stop != TLaunchStop::None, String(StopName(APlan.Stop))) + u",\"message\":" +
-         OrNull(!APlan.Message.empty(), String(APlan.Message)) + u"}\n";
+         OrNull(HasParameter, Identifier) + u",\"settings\":" + OrNull(APlan.Reached(TLaunchStep::Settings), SettingsJson) +
+         u",\"program\":" + OrNull(APlan.Reached(TLaunchStep::Program), Program) + u",\"legacyWrite\":" +
+         OrNull(APlan.Reached(TLaunchStep::LegacyWrite), LegacyJson) + u",\"runningSessions\":" +
+         OrNull(APlan.Reached(TLaunchStep::RunningSessions), Sessions) + u",\"start\":" +
+         OrNull(APlan.Reached(TLaunchStep::Program), Start) + u",\"decision\":" + String(DecisionName(APlan.Outcome)) +
+         u",\"stop\":" + OrNull(APlan.Outcome != TLaunchOutcome::Start, String(StopName(APlan))) + u",\"message\":" +
+         OrNull(!APlan.Message.empty(), String(ShownText(APlan))) + u"}\n";
 }

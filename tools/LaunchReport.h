@@ -10,5 +10,6 @@ Text LaunchReportJson(const Start_Kalventra::TLaunchPlan& APlan);
 // 0 when the launch would start the program, 1 when it would stop first.
 int LaunchReportExitCode(const Start_Kalventra::TLaunchPlan& APlan);
 
-// The stop's name in the JSON report.
-Text StopName(Start_Kalventra::TLaunchStop AStop);
+// The decision's and the stop's names in the JSON report.
+Text DecisionName(Start_Kalventra::TLaunchOutcome AOutcome);
+Text StopName(const Start_Kalventra::TLaunchPlan& APlan);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using Start_Kalventra::TLaunchOutcome;
 using Start_Kalventra::TLaunchPlan;
+using Start_Kalventra::TLaunchStep;
 using Start_Kalventra::TLaunchStop;
 
 namespace {
@@ -14,7 +16,7 @@ TLaunchPlan MainRoad() {
   TLaunchPlan Plan;
   Plan.Parameter = u"D:\\P\\DBID.BIN";
   Plan.ProjectDir = u"D:\\P\\";
-  Plan.Identifier = {u"D:\\P\\DBID.BIN", true, u"", false, u"D:\\P\\DBID.BIN", 1020};
+  Plan.Identifier = {{{&IdentifierSources[0], u"D:\\P\\DBID.BIN", true}}, u"D:\\P\\DBID.BIN", 1020};
   Plan.Settings.File = u"C:\\Suite\\Start.ini";
   Plan.Settings.Exists = true;
   Plan.Settings.Match = {TSettingsEncoding::Utf8, 3, u"C:\\Suite\\\"K\".EXE"};
@@ -22,6 +24,7 @@ TLaunchPlan MainRoad() {
   Plan.ProgramExists = true;
   Plan.Legacy = {true, u"C:\\Windows\\SONDRAVE.INI", u"D:\\P\\", true, u""};
   Plan.Start = {Plan.Program, u"\"C:\\Suite\\\"K\".EXE\" /OPEN=\"D:\\P\"", u"/OPEN=D:\\P", u"C:\\Suite"};
+  Plan.LastStep = TLaunchStep::RunningSessions;
   return Plan;
 }
 
@@ -50,7 +53,9 @@ TEST(LaunchReport, TheMainRoadNamesEveryFactAndTheDecision) {
 TEST(LaunchReport, AStopLeavesTheLaterStepsOut) {
   TLaunchPlan Plan = MainRoad();
   Plan.Settings.Match = {TSettingsEncoding::Ansi, 0, u""};
+  Plan.Outcome = TLaunchOutcome::Stop;
   Plan.Stop = TLaunchStop::NotRecognized;
+  Plan.LastStep = TLaunchStep::Settings;
   Plan.Message = u"Version of project not recognized (1020)";
   EXPECT_EQ(LaunchReportExitCode(Plan), 1);
   const Text Report = LaunchReportText(Plan);
@@ -63,6 +68,7 @@ TEST(LaunchReport, AStopLeavesTheLaterStepsOut) {
   EXPECT_TRUE(Holds(Json, u"\"decision\":\"stop\",\"stop\":\"notRecognized\""));
 
   TLaunchPlan Nothing;
+  Nothing.Outcome = TLaunchOutcome::Stop;
   Nothing.Stop = TLaunchStop::NoParameter;
   EXPECT_EQ(LaunchReportExitCode(Nothing), 1);
   EXPECT_TRUE(Holds(LaunchReportJson(Nothing), u"{\"parameter\":null,\"projectFolder\":null,\"identifier\":null"));

@@ -52,7 +52,12 @@ bool ProbeWritable(const Text& APath, Text& AReason) {
     AReason = posix::ErrorText(errno);
     return false;
   }
-  if (::access(ExistingFolder(FolderOf(Path)).c_str(), W_OK | X_OK) != 0) {
+  const std::string Folder = ExistingFolder(FolderOf(Path));
+  if (::stat(Folder.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode)) {
+    AReason = u"\"" + posix::FromNative(Folder) + u"\" is a file, not a folder.";
+    return false;
+  }
+  if (::access(Folder.c_str(), W_OK | X_OK) != 0) {
     AReason = posix::ErrorText(errno);
     return false;
   }

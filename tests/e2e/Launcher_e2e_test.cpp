@@ -406,7 +406,10 @@ TEST_F(LauncherE2E, ALegacyFileThatCannotBeWrittenEndsInTheErrorReport) {
     const auto Result = Run(ToText(Old));
     EXPECT_EQ(Result.ExitCode, 1);
     EXPECT_EQ(Result.Title, u"Application Error");
-    EXPECT_EQ(Result.Message, u"EIniFileException: Unable to write to " + ToText(LegacyIni()));
+    // The file, and why it cannot take the folder.
+    const Text Failure = u"EIniFileException: Unable to write to " + ToText(LegacyIni()) + u": ";
+    EXPECT_EQ(Result.Message.substr(0, Failure.size()), Failure) << TextToUtf8(Result.Message);
+    EXPECT_GT(Result.Message.size(), Failure.size());
     EXPECT_TRUE(NothingStarted());
   }
 }
@@ -543,7 +546,8 @@ TEST_F(LauncherE2E, TheLegacyFileNeverRecordsAFolderTheOlderProgramsCannotRead) 
   const Text Short = platform::ShortPathName(ToText(Far));
   if (Short.empty() || !platform::SurvivesAnsiCodePage(Short)) {
     EXPECT_EQ(Result.ExitCode, 1);
-    EXPECT_EQ(Result.Message, u"EIniFileException: Unable to write to " + ToText(LegacyIni()));
+    EXPECT_EQ(Result.Message, u"EIniFileException: Unable to write to " + ToText(LegacyIni()) + u": The project folder's name cannot be written in the system's "
+                                  u"ANSI code page, and it has no short form that can.");
     EXPECT_TRUE(NothingStarted());
     return;
   }
@@ -656,8 +660,9 @@ TEST_F(ExplainLaunchE2E, EachStopIsExplainedWithTheLaunchersMessage) {
   fs::create_directories(LegacyIni());
   Report = Explain({u"--json", ToText(Old)});
   EXPECT_EQ(Report.ExitCode, 1);
+  const std::string LegacyFile = Json(LegacyIni());
   EXPECT_NE(Report.Output.find("\"stop\":\"legacyWriteFails\",\"message\":\"EIniFileException: Unable to write to " +
-                               Json(LegacyIni()).substr(1)),
+                               LegacyFile.substr(1, LegacyFile.size() - 2) + ": It is a folder.\""),
             std::string::npos)
       << Report.Output;
   RemoveLegacyIni();
@@ -676,4 +681,36 @@ TEST_F(ExplainLaunchE2E, EachStopIsExplainedWithTheLaunchersMessage) {
   EXPECT_TRUE(NothingStarted());
 
   EXPECT_EQ(Explain({u"--no-such-option"}).ExitCode, 2);
+}
+
+// Where the tool foresees that SONDRAVE.INI cannot take the folder, the
+// launcher stops there too, with the same message, and starts nothing.
+TEST_F(ExplainLaunchE2E, TheToolAndTheLauncherAgreeOnALegacyFileThatCannotTakeTheFolder) {
+  const fs::path Old = Project(u"Old", 1016);
+  Settings(SuiteLine(1016));
+  const auto ReadOnly = [&] {
+    WriteFileBytes(LegacyIni(), "[Directories]\r\n");
+    fs::permissions(LegacyIni(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  };
+  const auto FolderInItsPlace = [&] { fs::create_directories(LegacyIni()); };
+  for (const auto& Prepare : {std::function<void()>(ReadOnly), std::function<void()>(FolderInItsPlace)}) {
+    RemoveLegacyIni();
+    fs::remove(Suite / suite_record::FileName);
+    Prepare();
+    const auto Report = Explain({u"--json", ToText(Old)});
+    const auto Result = Run(ToText(Old));
+    if (Report.ExitCode == 0) {
+      // Wine running as root writes a read-only file: both go ahead.
+      EXPECT_EQ(Result.ExitCode, 0) << TextToUtf8(Result.Message);
+      EXPECT_FALSE(NothingStarted());
+      continue;
+    }
+    EXPECT_EQ(Report.ExitCode, 1);
+    EXPECT_NE(Report.Output.find("\"stop\":\"legacyWriteFails\",\"message\":" + TextToUtf8(JsonString(Result.Message))),
+              std::string::npos)
+        << Report.Output << "\n" << TextToUtf8(Result.Message);
+    EXPECT_EQ(Result.ExitCode, 1);
+    EXPECT_TRUE(NothingStarted());
+  }
+  RemoveLegacyIni();
 }

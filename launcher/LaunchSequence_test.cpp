@@ -1,4 +1,4 @@
-#include "launcher/Start_Kalventra.h"
+#include "launcher/LaunchSequence.h"
 
 #include <gtest/gtest.h>
 

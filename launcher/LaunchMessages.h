@@ -1,0 +1,32 @@
+#pragma once
+// Every text the launcher shows the user, in one place; the explaining tool
+// shows the same texts.
+#include <cstdint>
+#include <vector>
+
+#include "core/Text.h"
+
+namespace Start_Kalventra {
+
+// A project below the oldest version the suite programs open.
+Text TooOldMessage();
+// No settings line names a program for the version.
+Text NotRecognizedMessage(int32_t AVersion);
+// The question asked when a suite program runs (ARunningExe: its file name
+// in lower case). Its lines end in CR, as the message box shows them.
+Text RunningSessionQuestion(const Text& ARunningExe);
+// Suite programs that were asked to close and still run.
+Text StillRunningMessage(const std::vector<Text>& ANames);
+// A program that cannot be started, with the settings line that named it
+// and the system's reason.
+Text StartFailureMessage(const Text& AProgram, int32_t AVersion, const Text& ASettingsFile, int64_t ALineNumber,
+                         const Text& AReason);
+// SONDRAVE.INI cannot take the project folder, and why.
+Text LegacyWriteFailureMessage(const Text& AFile, const Text& AProblem);
+// Why a project folder's name cannot be recorded for the older programs.
+Text UnrecordableFolderNameProblem();
+
+// The error report's text for memory that ran out.
+extern const Text OutOfMemoryMessage;
+
+}  // namespace Start_Kalventra

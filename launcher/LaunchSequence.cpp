@@ -1,0 +1,153 @@
+#include "launcher/LaunchSequence.h"
+
+#include "base/SessionIdentity.h"
+#include "core/Conversions.h"
+#include "core/Exceptions.h"
+#include "files/FileUtilities.h"
+#include "launcher/LaunchFacts.h"
+#include "launcher/LaunchMessages.h"
+#include "launcher/LaunchRules.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Locale.h"
+#include "platform/OwnProcess.h"
+#include "platform/PathText.h"
+#include "platform/Services.h"
+#include "process/RunningProcesses.h"
+
+namespace Start_Kalventra {
+
+Text ProjectDir;
+Text ExeToStart;
+Text RunningExe;
+
+namespace {
+
+void ShowInformation(const Text& AMessage) {
+  platform::Services().MessageDialog(AMessage, platform::TMsgDlgType::Information, platform::mbOK, 0, -1, -1,
+                                     Text());
+}
+
+void ShowError(const Text& AMessage) {
+  platform::Services().MessageDialog(AMessage, platform::TMsgDlgType::Error, platform::mbOK, 0, -1, -1, Text());
+}
+
+// Records the project folder in SONDRAVE.INI for the older suite programs.
+// A file that cannot be written ends the program through the error report.
+void WriteLegacySettings(const TLegacyFacts& ALegacy) {
+  // Where the Windows folder stands in for a user's folder, it may not be
+  // there yet.
+  platform::ForceFolder(platform::ExtractFilePath(ALegacy.File));
+  TIniFile Settings(ALegacy.File);
+  Settings.WriteString(u"Directories", u"DatabaseDir", ALegacy.Value);
+}
+
+// Shows where the plan stops, as each stop is shown.
+void ShowStop(const TLaunchPlan& APlan) {
+  switch (APlan.Stop) {
+    case TLaunchStop::None:
+    case TLaunchStop::NoParameter:
+      return;
+    case TLaunchStop::TooOld:
+    case TLaunchStop::NotRecognized:
+      ShowInformation(APlan.Message);
+      return;
+    case TLaunchStop::SettingsUnreadable:
+    case TLaunchStop::LegacyWriteFails:
+      throw Exception(APlan.ErrorKind, APlan.Message);
+    case TLaunchStop::ProgramMissing:
+      ShowError(APlan.Message);
+      throw TProgramEnd{1};
+  }
+}
+
+}  // namespace
+
+bool RunningSessionStep(const Text& ARunningExe) {
+  if (ARunningExe.empty()) return true;
+  const int Answer = platform::Services().MessageDialog(RunningSessionQuestion(ARunningExe),
+                                                        platform::TMsgDlgType::Confirmation,
+                                                        platform::mbYes | platform::mbNo, 0, -1, -1, Text());
+  if (Answer != platform::mrYes) return false;
+  const std::vector<Text> StillRunning = CloseRunningSessions();
+  if (StillRunning.empty()) return true;
+  // Starting beside a session that still runs is what the question is for.
+  ShowError(StillRunningMessage(StillRunning));
+  throw TProgramEnd{1};
+}
+
+std::vector<Text> CloseRunningSessions() {
+  TRunningProcesses Processes;
+  // An ended session rebuilds the list and moves the entries after it, so
+  // the walk looks for the next session not yet dealt with from the start.
+  std::vector<TSessionFacts> Visited;
+  std::vector<Text> StillRunning;
+  const auto Seen = [&](const TProcessEntry& AEntry) {
+    for (const TSessionFacts& Each : Visited)
+      if (Each.ProcessID == AEntry.ProcessID && Each.Filename == AEntry.Filename) return true;
+    return false;
+  };
+  while (true) {
+    int32_t Index = 0;
+    while (Index < Processes.Count() && (SuiteExecutableOf(*Processes.ProcessList(Index)).empty() ||
+                                         Seen(*Processes.ProcessList(Index))))
+      ++Index;
+    if (Index >= Processes.Count()) break;
+    const TProcessEntry Entry = *Processes.ProcessList(Index);
+    Visited.push_back({Entry.ProcessID, Entry.Filename});
+    const bool Ended = Processes.EndProcess(Index) || Processes.KillProcess(Index);
+    platform::Services().Sleep(PauseAfterClosingMilliseconds);
+    if (!Ended) StillRunning.push_back(AsciiLowerCase(SuiteExecutableOf(Entry)));
+  }
+  return StillRunning;
+}
+
+void LaunchExecutable(const TLaunchPlan& APlan) {
+  const platform::TStartResult Result = platform::Services().StartProgram(APlan.Start);
+  if (Result.Started) return;
+  ShowError(StartFailureMessage(APlan.Program, APlan.Identifier.Version, APlan.Settings.File,
+                                APlan.Settings.Match.LineNumber, Result.Reason));
+  throw TProgramEnd{1};
+}
+
+void RunLaunchSequence(const std::vector<Text>& AParameters) {
+  platform::Services().SetBusyCursor();
+  const TLaunchPlan Plan = PlanLaunch(AParameters, platform::ExecutablePath());
+  ProjectDir = Plan.ProjectDir;
+  ExeToStart = Plan.ExeToStart;
+  if (Plan.Outcome == TLaunchOutcome::Stop) return ShowStop(Plan);
+  if (Plan.Legacy.Needed) WriteLegacySettings(Plan.Legacy);
+  RunningExe = Plan.RunningExe;
+  if (!RunningSessionStep(RunningExe)) return;
+  LaunchExecutable(Plan);
+}
+
+int RunProgram() {
+  // Conversions between numbers, dates and text follow the user's locale.
+  FormatSettings = platform::UserFormatSettings();
+  // The units start in this order and finish in the reverse one, whichever
+  // way the sequence ends. The binary streamer's one value is constant.
+  FileUtilsStart();
+  S_BASE::Start();
+  int ExitCode = 0;
+  try {
+    RunLaunchSequence(platform::CommandLineParameters());
+  } catch (const TProgramEnd& End) {
+    ExitCode = End.ExitCode;
+  } catch (const Exception& Error) {
+    platform::Services().ReportApplicationError(Error.Kind(), Error.Message());
+    ExitCode = 1;
+  } catch (const std::bad_alloc&) {
+    const EOutOfMemory Error(OutOfMemoryMessage);
+    platform::Services().ReportApplicationError(Error.Kind(), Error.Message());
+    ExitCode = 1;
+  }
+  ProjectDir.clear();
+  ExeToStart.clear();
+  RunningExe.clear();
+  S_BASE::Finish();
+  FileUtilsFinish();
+  return ExitCode;
+}
+
+}  // namespace Start_Kalventra
