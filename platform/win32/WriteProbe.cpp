@@ -10,9 +10,12 @@ namespace {
 // The nearest entry at or above AFolder that exists, and its attributes.
 Text NearestEntry(Text AFolder, DWORD& AAttributes) {
   while (!AFolder.empty()) {
-    AAttributes = ::GetFileAttributesW(win32::Wide(AFolder));
+    // "name\" names nothing when name is a file; a drive's root keeps its
+    // delimiter.
+    const Text Entry = ExcludeTrailingPathDelimiter(AFolder);
+    AAttributes = ::GetFileAttributesW(win32::Wide(Entry.empty() || Entry.back() == u':' ? AFolder : Entry));
     if (AAttributes != INVALID_FILE_ATTRIBUTES) return AFolder;
-    const Text Above = ExtractFilePath(ExcludeTrailingPathDelimiter(AFolder));
+    const Text Above = ExtractFilePath(Entry);
     if (Above == AFolder) break;
     AFolder = Above;
   }
