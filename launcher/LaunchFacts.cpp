@@ -20,8 +20,10 @@ Text NormaliseProjectDir(Text AParameter) {
     const Text Absolute = platform::ExpandFileName(AParameter);
     if (!Absolute.empty()) AParameter = Absolute;
   }
-  // A path to an identifier file stands for its folder.
-  if (IsIdentifierFileName(platform::ExtractFileName(AParameter))) AParameter = platform::ExtractFilePath(AParameter);
+  // A path to an identifier file stands for its folder; a link to one (on
+  // the desktop, say) for the folder of the file it leads to.
+  if (IsIdentifierFileName(platform::ExtractFileName(AParameter)))
+    AParameter = platform::ExtractFilePath(platform::ResolveLink(AParameter));
   return platform::IncludeTrailingPathDelimiter(AParameter);
 }
 
@@ -89,6 +91,8 @@ TLegacyFacts LegacySettingsFor(const Text& AProjectDir) {
   }
   if (Facts.Value.empty())
     Facts.Problem = UnrecordableFolderNameProblem();
+  else if (Facts.Value.find_first_of(u"\r\n\0", 0, 3) != Text::npos)
+    Facts.Problem = LineBreakInFolderNameProblem();
   else
     Facts.Writable = platform::ProbeWritable(Facts.File, Facts.Problem);
   return Facts;

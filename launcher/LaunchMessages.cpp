@@ -38,4 +38,8 @@ Text UnrecordableFolderNameProblem() {
          u"that can.";
 }
 
+Text LineBreakInFolderNameProblem() {
+  return u"The project folder's name holds a line break, which a line of SONDRAVE.INI cannot hold.";
+}
+
 }  // namespace Start_Kalventra

@@ -23,8 +23,10 @@ Text StartFailureMessage(const Text& AProgram, int32_t AVersion, const Text& ASe
                          const Text& AReason);
 // SONDRAVE.INI cannot take the project folder, and why.
 Text LegacyWriteFailureMessage(const Text& AFile, const Text& AProblem);
-// Why a project folder's name cannot be recorded for the older programs.
+// Why a project folder's name cannot be recorded for the older programs:
+// it does not survive the ANSI code page, or it holds a line break.
 Text UnrecordableFolderNameProblem();
+Text LineBreakInFolderNameProblem();
 
 // The error report's text for memory that ran out.
 extern const Text OutOfMemoryMessage;

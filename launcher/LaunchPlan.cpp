@@ -9,6 +9,9 @@
 namespace Start_Kalventra {
 
 TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALauncherPath) {
+  // A launcher reached through a link reads the settings beside the
+  // program the link leads to.
+  const Text Launcher = platform::ResolveLink(ALauncherPath);
   TLaunchPlan Plan;
   const auto At = [&](TLaunchStep AStep) { Plan.LastStep = AStep; };
   const auto StopWith = [&](TLaunchStop AStop, Text AMessage, Text AErrorKind = Text()) {
@@ -28,14 +31,14 @@ TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALaunch
   if (Version < OldestVersion) return StopWith(TLaunchStop::TooOld, TooOldMessage());
 
   At(TLaunchStep::Settings);
-  Plan.Settings = LookupExecutable(Version, SettingsFilePath(ALauncherPath));
+  Plan.Settings = LookupExecutable(Version, SettingsFilePath(Launcher));
   if (!Plan.Settings.ErrorKind.empty())
     return StopWith(TLaunchStop::SettingsUnreadable, Plan.Settings.ErrorMessage, Plan.Settings.ErrorKind);
   Plan.ExeToStart = Plan.Settings.Match.Value;
   if (Plan.ExeToStart.empty()) return StopWith(TLaunchStop::NotRecognized, NotRecognizedMessage(Version));
 
   At(TLaunchStep::Program);
-  Plan.Program = ProgramPath(Plan.ExeToStart, ALauncherPath);
+  Plan.Program = ProgramPath(Plan.ExeToStart, Launcher);
   Plan.ProgramExists = ProgramExists(Plan.Program);
   Plan.Start = ProgramStartFor(Plan.Program, Plan.ProjectDir);
   if (!Plan.ProgramExists)

@@ -69,6 +69,49 @@ TEST(LaunchSequence, TheProgramGetsTheQuotedPathAndFolder) {
             P(u"\"C:\\KALVENTRA.EXE\" /OPEN=\"E:\""));
 }
 
+TEST(LaunchSequence, PathsAreTakenAsTheSystemTakesThem) {
+  if (platform::PathDelim == u'\\') {
+    // A value written with slashes runs the program in its own folder, not
+    // in "the current folder of drive Z".
+    EXPECT_EQ(Start_Kalventra::ProgramStartFor(u"Z:/Suite/KALVENTRA.EXE", u"C:\\P\\").CurrentFolder, u"Z:/Suite");
+    // The long-path form is dropped where the path fits without it.
+    EXPECT_EQ(Start_Kalventra::NormaliseProjectDir(u"\\\\?\\C:\\Projects\\Harbour\\DBID.BIN"),
+              u"C:\\Projects\\Harbour\\");
+    EXPECT_EQ(Start_Kalventra::NormaliseProjectDir(u"\\\\?\\UNC\\server\\share\\Harbour"),
+              u"\\\\server\\share\\Harbour\\");
+    const Text Long = u"C:\\" + Text(300, u'a') + u"\\";
+    EXPECT_EQ(Start_Kalventra::NormaliseProjectDir(u"\\\\?\\" + Long), u"\\\\?\\" + Long);
+    return;
+  }
+  namespace fs = std::filesystem;
+  testing_support::TTempFolder Root;
+  fs::create_directories(Root.Path() / "proj");
+  fs::create_directories(Root.Path() / "elsewhere" / "target");
+  fs::create_directories(Root.Path() / "elsewhere" / "sib");
+  fs::create_directory_symlink(Root.Path() / "elsewhere" / "target", Root.Path() / "proj" / "link");
+  testing_support::WriteFileBytes(Root.Path() / "elsewhere" / "sib" / "DBID.BIN", "");
+  fs::create_directories(Root.Path() / "desktop");
+  fs::create_symlink(Root.Path() / "elsewhere" / "sib" / "DBID.BIN", Root.Path() / "desktop" / "DBID.BIN");
+  const Text Base = testing_support::ToText(Root.Path());
+  // Where a link is followed, every link on the way is.
+  const Text Real = testing_support::ToText(fs::canonical(Root.Path()));
+  struct Case {
+    const char* Name;
+    Text Parameter;
+    Text Expected;
+  };
+  const Case Cases[] = {
+      // ".." after a link leaves the folder the link leads to.
+      {"link then ..", Base + u"/proj/link/../sib", Real + u"/elsewhere/sib/"},
+      // Other links stay as they were given.
+      {"link kept", Base + u"/proj/link", Base + u"/proj/link/"},
+      {".. without a link", Base + u"/proj/x/../y", Base + u"/proj/y/"},
+      // A link to a project's identifier opens the project it leads to.
+      {"identifier link", Base + u"/desktop/DBID.BIN", Real + u"/elsewhere/sib/"},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(Start_Kalventra::NormaliseProjectDir(C.Parameter), C.Expected) << C.Name;
+}
+
 TEST(LaunchSequence, NoParameterEndsAfterTheBusyCursor) {
   TFakeServices Fake;
   platform::TScopedServices Scope(Fake);

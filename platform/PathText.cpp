@@ -8,6 +8,11 @@ size_t FileNameStart(const Text& APath) {
   while (I > 0 && !IsFolderDelimiter(APath[I - 1])) --I;
   return I;
 }
+// A drive's colon ends a folder part but is no delimiter of its own.
+bool EndsWithPathDelimiter(const Text& APath) {
+  return !APath.empty() && APath.back() != u':' && IsFolderDelimiter(APath.back());
+}
+
 }  // namespace
 
 Text ExtractFilePath(const Text& APath) { return APath.substr(0, FileNameStart(APath)); }
@@ -15,12 +20,12 @@ Text ExtractFilePath(const Text& APath) { return APath.substr(0, FileNameStart(A
 Text ExtractFileName(const Text& APath) { return APath.substr(FileNameStart(APath)); }
 
 Text IncludeTrailingPathDelimiter(const Text& APath) {
-  if (!APath.empty() && APath.back() == PathDelim) return APath;
+  if (EndsWithPathDelimiter(APath)) return APath;
   return APath + PathDelim;
 }
 
 Text ExcludeTrailingPathDelimiter(const Text& APath) {
-  if (!APath.empty() && APath.back() == PathDelim) return APath.substr(0, APath.size() - 1);
+  if (EndsWithPathDelimiter(APath)) return APath.substr(0, APath.size() - 1);
   return APath;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Path rules. Windows paths use the backslash and a drive colon; the Linux
-// build uses the slash only.
+// Path rules. Windows paths use the backslash (or the slash, which Windows
+// takes for it) and a drive colon; the Linux build uses the slash only.
 #include "core/Text.h"
 
 namespace platform {
@@ -10,13 +10,14 @@ extern const char16_t PathDelim;
 // ".exe"); empty where nothing is added.
 extern const Text ProgramExtension;
 // True for a character that ends a path's folder part: the path delimiter,
-// and on Windows also the drive colon.
+// and on Windows also the slash and the drive colon.
 bool IsFolderDelimiter(char16_t AChar);
 
 // Everything up to and including the last folder delimiter.
 Text ExtractFilePath(const Text& APath);
 // Everything after the last folder delimiter.
 Text ExtractFileName(const Text& APath);
+// Appends the path delimiter unless the path ends with one.
 Text IncludeTrailingPathDelimiter(const Text& APath);
 // Removes one trailing path delimiter when present.
 Text ExcludeTrailingPathDelimiter(const Text& APath);

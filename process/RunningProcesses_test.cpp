@@ -162,3 +162,26 @@ TEST(ProcessListReal, TheLaunchersOwnDescriptionComesFromItsVersionResource) {
   }
   FAIL() << "the launcher was never listed";
 }
+
+// A package upgrade renames the new executable over the one that runs: the
+// running program is still listed under its path.
+TEST(ProcessListReal, AProgramWhoseFileWasReplacedWhileItRunsKeepsItsPath) {
+  if (platform::PathDelim == u'\\') GTEST_SKIP() << "Windows does not let a running program's file be replaced";
+  const fs::path Self = testing_support::ToPath(platform::ExecutablePath());
+  testing_support::TTempFolder Folder;
+  const fs::path Session = Folder.Path() / "KALVENTRA.EXE";
+  fs::copy_file(Self.parent_path() / "SessionHelper", Session);
+  testing_support::TChildProcess Run(Session, "polite");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+  fs::copy_file(Self.parent_path() / "SessionHelper", Folder.Path() / "new");
+  fs::rename(Folder.Path() / "new", Session);
+
+  TRunningProcesses List;
+  for (int32_t I = 0; I < List.Count(); ++I) {
+    if (List.ProcessList(I)->ProcessID != Run.Id()) continue;
+    EXPECT_EQ(List.ProcessList(I)->Filename, testing_support::ToText(Session));
+    EXPECT_TRUE(List.EndProcess(I));
+    return;
+  }
+  FAIL() << "the session was not listed";
+}

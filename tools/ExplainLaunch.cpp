@@ -15,10 +15,11 @@
 namespace {
 
 const Text Usage =
-    u"usage: ExplainLaunch [--json] [--launcher PATH] [PROJECT]\n"
+    u"usage: ExplainLaunch [--json] [--launcher PATH] [--] [PROJECT]\n"
     u"  PROJECT          the launcher's parameter: a project folder, or its DBID.BIN or DBID.DB\n"
     u"  --json           the plan as one JSON object\n"
     u"  --launcher PATH  the launcher whose settings file is read (default: Start_Kalventra beside this tool)\n"
+    u"  --               ends the options: a PROJECT that starts with \"-\" follows\n"
     u"Exit code: 0 when the launcher would start a program, 1 when it would stop, 2 on a usage error.\n";
 
 int UsageError(const Text& AProblem) {
@@ -35,13 +36,18 @@ int main() {
   Text Launcher = platform::ExtractFilePath(platform::ExecutablePath()) + u"Start_Kalventra" + platform::ProgramExtension;
   std::vector<Text> Parameters;
   const std::vector<Text> Arguments = platform::CommandLineParameters();
+  bool Options = true;
   for (size_t I = 0; I < Arguments.size(); ++I) {
     const Text& Argument = Arguments[I];
-    if (Argument == u"--help" || Argument == u"-h") {
+    if (!Options) {
+      Parameters.push_back(Argument);
+    } else if (Argument == u"--") {
+      // What follows is the project, even where it starts with "-".
+      Options = false;
+    } else if (Argument == u"--help" || Argument == u"-h") {
       platform::WriteStandardOutput(Usage);
       return 0;
-    }
-    if (Argument == u"--json") {
+    } else if (Argument == u"--json") {
       Json = true;
     } else if (Argument == u"--launcher") {
       if (++I == Arguments.size()) return UsageError(u"--launcher needs a path");

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "core/Exceptions.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/Files.h"
+#include "platform/Services.h"
 #include "tests/support/TestFiles.h"
 
 using testing_support::TTempFolder;
@@ -60,4 +64,33 @@ TEST(PosixFiles, MatchFileNameCaseFindsAnotherSpelling) {
 TEST(PosixFiles, AnsiIsUtf8WhenValidElseWindows1252) {
   EXPECT_EQ(platform::AnsiToText("\xC3\x84"), u"\u00C4");
   EXPECT_EQ(platform::AnsiToText("\xC4\x41\x80"), u"\u00C4A\u20AC");
+}
+
+// The user's configuration folder stands in for the Windows folder: XDG_CONFIG_HOME when
+// it is an absolute path, which the XDG rules ask for; otherwise the home's
+// .config.
+TEST(PosixFiles, ARelativeConfigurationHomeIsIgnored) {
+  const char* SavedConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string Restore = SavedConfig ? SavedConfig : "";
+  const char* Home = std::getenv("HOME");
+  ASSERT_NE(Home, nullptr);
+  struct Case {
+    const char* Value;
+    std::string Expected;
+  };
+  const Case Cases[] = {
+      {"/nonexistent/config", "/nonexistent/config"},
+      {"relative/config", std::string(Home) + "/.config"},
+      {"", std::string(Home) + "/.config"},
+  };
+  for (const Case& C : Cases) {
+    ::setenv("XDG_CONFIG_HOME", C.Value, 1);
+    char16_t Folder[4096];
+    const uint32_t Length = platform::Services().ReadWindowsFolder(Folder, 4096);
+    EXPECT_EQ(TextToUtf8(Text(Folder, Length)), C.Expected) << C.Value;
+  }
+  if (SavedConfig)
+    ::setenv("XDG_CONFIG_HOME", Restore.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
 }

@@ -1,8 +1,10 @@
 #include "platform/PathLookup.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -10,6 +12,22 @@
 #include "platform/posix/PosixSupport.h"
 
 namespace platform {
+
+namespace {
+
+std::vector<std::string> SplitPath(const std::string& APath) {
+  std::vector<std::string> Parts;
+  size_t Start = 0;
+  while (Start <= APath.size()) {
+    size_t End = APath.find('/', Start);
+    if (End == std::string::npos) End = APath.size();
+    if (End > Start) Parts.push_back(APath.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return Parts;
+}
+
+}  // namespace
 
 Text ExpandFileName(const Text& APath) {
   std::string Path = posix::NativePath(APath);
@@ -29,6 +47,14 @@ Text ExpandFileName(const Text& APath) {
     if (End == std::string::npos) End = Path.size();
     const std::string Part = Path.substr(Start, End - Start);
     if (Part == "..") {
+      // The system takes ".." from where a link leads, not from the link's
+      // own folder.
+      std::string SoFar;
+      for (const std::string& Each : Parts) SoFar += "/" + Each;
+      if (char* Resolved = SoFar.empty() ? nullptr : ::realpath(SoFar.c_str(), nullptr)) {
+        Parts = SplitPath(Resolved);
+        std::free(Resolved);
+      }
       if (!Parts.empty()) Parts.pop_back();
     } else if (!Part.empty() && Part != ".") {
       Parts.push_back(Part);
@@ -45,5 +71,16 @@ Text NoSuchFileText() { return posix::ErrorText(ENOENT); }
 
 // No short names on this system.
 Text ShortPathName(const Text&) { return Text(); }
+
+Text ResolveLink(const Text& APath) {
+  const std::string Path = posix::NativePath(APath);
+  struct stat Info;
+  if (::lstat(Path.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode)) return APath;
+  char* Resolved = ::realpath(Path.c_str(), nullptr);
+  if (Resolved == nullptr) return APath;
+  const Text Result = posix::FromNative(Resolved);
+  std::free(Resolved);
+  return Result;
+}
 
 }  // namespace platform

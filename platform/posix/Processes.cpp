@@ -41,10 +41,19 @@ TProcess* Get(TProcessHandle AProcess) { return reinterpret_cast<TProcess*>(APro
 std::string ProcPath(pid_t APid, const char* AWhat) { return "/proc/" + std::to_string(APid) + "/" + AWhat; }
 
 bool ReadExecutable(pid_t APid, std::string& APath) {
+  const std::string Link = ProcPath(APid, "exe");
   char Buffer[4096];
-  const ssize_t Length = ::readlink(ProcPath(APid, "exe").c_str(), Buffer, sizeof Buffer);
+  const ssize_t Length = ::readlink(Link.c_str(), Buffer, sizeof Buffer);
   if (Length <= 0 || static_cast<size_t>(Length) >= sizeof Buffer) return false;
   APath.assign(Buffer, static_cast<size_t>(Length));
+  // An executable replaced or removed while it runs (a package upgrade
+  // renames the new file over it) reads as "PATH (deleted)": the process
+  // still runs the program that was at PATH.
+  static const std::string Deleted = " (deleted)";
+  struct stat Info;
+  if (APath.size() > Deleted.size() && APath.compare(APath.size() - Deleted.size(), Deleted.size(), Deleted) == 0 &&
+      ::stat(Link.c_str(), &Info) == 0 && Info.st_nlink == 0)
+    APath.resize(APath.size() - Deleted.size());
   return true;
 }
 

@@ -56,8 +56,9 @@ std::optional<TUserEntry> EffectiveUser() {
 
 // The user's configuration folder stands in for the Windows folder.
 Text ConfigurationFolder() {
+  // The XDG rules: a relative path in the variable is ignored.
   const char* Config = std::getenv("XDG_CONFIG_HOME");
-  if (Config != nullptr && *Config != '\0') return posix::FromNative(Config);
+  if (Config != nullptr && *Config == '/') return posix::FromNative(Config);
   const char* Home = std::getenv("HOME");
   if (Home != nullptr && *Home != '\0') return posix::FromNative(std::string(Home) + "/.config");
   // No HOME in the environment: the home folder the user database gives.

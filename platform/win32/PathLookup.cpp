@@ -20,12 +20,26 @@ Text QueryPath(TQuery AQuery) {
   }
 }
 
+// A path in the long-path form ("\\?\C:\..." or "\\?\UNC\server\...")
+// in its ordinary form where it fits in MAX_PATH: older programs, and the
+// suite's, read only that.
+Text WithoutLongPathPrefix(const Text& APath) {
+  Text Ordinary;
+  if (APath.rfind(u"\\\\?\\UNC\\", 0) == 0)
+    Ordinary = u"\\\\" + APath.substr(8);
+  else if (APath.rfind(u"\\\\?\\", 0) == 0 && APath.size() > 6 && APath[5] == u':')
+    Ordinary = APath.substr(4);
+  else
+    return APath;
+  return Ordinary.size() < MAX_PATH ? Ordinary : APath;
+}
+
 }  // namespace
 
 Text ExpandFileName(const Text& APath) {
-  return QueryPath([&](wchar_t* ABuffer, DWORD ASize) {
+  return WithoutLongPathPrefix(QueryPath([&](wchar_t* ABuffer, DWORD ASize) {
     return ::GetFullPathNameW(win32::Wide(APath), ASize, ABuffer, nullptr);
-  });
+  }));
 }
 
 Text NoSuchFileText() { return win32::SysErrorMessage(ERROR_FILE_NOT_FOUND); }
@@ -34,6 +48,20 @@ Text ShortPathName(const Text& APath) {
   return QueryPath([&](wchar_t* ABuffer, DWORD ASize) {
     return ::GetShortPathNameW(win32::Wide(APath), ABuffer, ASize);
   });
+}
+
+Text ResolveLink(const Text& APath) {
+  const DWORD Attributes = ::GetFileAttributesW(win32::Wide(APath));
+  if (Attributes == INVALID_FILE_ATTRIBUTES || (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return APath;
+  const win32::TScopedHandle File(::CreateFileW(win32::Wide(APath), 0,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!File.IsValid()) return APath;
+  Text Final = QueryPath([&](wchar_t* ABuffer, DWORD ASize) {
+    return ::GetFinalPathNameByHandleW(File.Get(), ABuffer, ASize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  });
+  // The call answers in the long-path form.
+  return Final.empty() ? APath : WithoutLongPathPrefix(Final);
 }
 
 }  // namespace platform

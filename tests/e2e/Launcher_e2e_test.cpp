@@ -713,4 +713,41 @@ TEST_F(ExplainLaunchE2E, TheToolAndTheLauncherAgreeOnALegacyFileThatCannotTakeTh
     EXPECT_TRUE(NothingStarted());
   }
   RemoveLegacyIni();
+  if (OnWindows) return;
+  // A name that no line of SONDRAVE.INI can hold: both say why.
+  const fs::path Broken = Project(u"Line\nBreak", 1016);
+  const auto Report = Explain({u"--json", ToText(Broken)});
+  const auto Result = Run(ToText(Broken));
+  EXPECT_EQ(Report.ExitCode, 1);
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_NE(Result.Message.find(u"line break"), Text::npos) << TextToUtf8(Result.Message);
+  EXPECT_NE(Report.Output.find("\"message\":" + TextToUtf8(JsonString(Result.Message))), std::string::npos)
+      << Report.Output;
+  EXPECT_TRUE(NothingStarted());
+}
+
+// The launcher reads the settings beside the program a link leads to, and
+// the tool, given the link, reads the same; a project named like an option
+// is explained after "--".
+TEST_F(ExplainLaunchE2E, TheToolFollowsALinkToTheLauncherAndTakesAProjectAfterDoubleDash) {
+  if (OnWindows) GTEST_SKIP() << "links to programs are a Linux desktop's habit";
+  const fs::path Harbour = Project(u"-Harbour", 1030);
+  Settings(SuiteLine(1030));
+  fs::create_directories(Root.Path() / "desktop");
+  const fs::path Link = Root.Path() / "desktop" / Launcher.filename();
+  fs::create_symlink(Launcher, Link);
+  // A settings file beside the link that names nothing real.
+  WriteFileBytes(fs::path(Link).replace_extension(".ini"), "1030=" + TextToUtf8(ToText(Root.Path() / "nothing")));
+
+  const auto Report = Explain({u"--launcher", ToText(Link), u"--", u"-Harbour"});
+  EXPECT_EQ(Report.ExitCode, 0) << Report.Output;
+  EXPECT_EQ(ReportLine(Report.Output, "Settings file"), TextToUtf8(ToText(fs::path(Launcher).replace_extension(".ini"))));
+  EXPECT_EQ(ReportLine(Report.Output, "Project folder"), TextToUtf8(ToText(Harbour)) + "/");
+
+  const fs::path Saved = Launcher;
+  Launcher = Link;
+  const auto Result = Run(ToText(Harbour));
+  Launcher = Saved;
+  EXPECT_EQ(Result.ExitCode, 0) << TextToUtf8(Result.Message);
+  ExpectStartedWith(Harbour);
 }
