@@ -8,6 +8,9 @@ mode=${1:-all}
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libcereal-dev pxlib-dev hyperfine)
 # The Linux install's test: desktop entry, MIME type, opening a file.
 packages+=(xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin)
+# The launcher's boxes on a plain X display (xmessage), and the tool its test
+# presses their buttons with.
+packages+=(x11-utils xdotool)
 if [ "$mode" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb nsis)
 fi

@@ -77,6 +77,30 @@ int RunAndWait(const std::vector<std::string>& AArgs) {
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
+// xmessage, on any X display: each button ends it with its own code, so a
+// display it cannot open (exit code 1) is told apart from an answer.
+constexpr int XMessageYes = 101;
+constexpr int XMessageNo = 102;
+constexpr int XMessageOk = 103;
+
+int AskWithXMessage(const std::string& AProgram, const std::string& ATitle, const std::string& AMessage,
+                    TMsgDlgButtons AButtons) {
+  const bool Question = IsQuestion(AButtons);
+  const std::string Buttons = Question ? "Yes:" + std::to_string(XMessageYes) + ",No:" + std::to_string(XMessageNo)
+                                       : "OK:" + std::to_string(XMessageOk);
+  // xmessage takes the text as its last arguments: a text that starts with
+  // "-" would be read as an option, so a blank goes before it.
+  const std::string Text = !AMessage.empty() && AMessage.front() == '-' ? " " + AMessage : AMessage;
+  const int Code = RunAndWait({AProgram, "-center", "-title", ATitle, "-buttons", Buttons, "-default",
+                               Question ? "Yes" : "OK", Text});
+  switch (Code) {
+    case XMessageYes: return mrYes;
+    case XMessageNo: return mrNo;
+    case XMessageOk: return mrOk;
+    default: return mrNone;
+  }
+}
+
 // Returns the result, or mrNone when no dialog program could be used.
 int AskOnDisplay(const Text& ATitle, const Text& AMessage, TMsgDlgType AKind, TMsgDlgButtons AButtons) {
   const std::string Title = TextToUtf8(ATitle);
@@ -90,6 +114,8 @@ int AskOnDisplay(const Text& ATitle, const Text& AMessage, TMsgDlgType AKind, TM
   } else if (const std::string KDialog = FindInPath("kdialog"); !KDialog.empty()) {
     const char* Form = IsQuestion(AButtons) ? "--yesno" : AKind == TMsgDlgType::Error ? "--error" : "--msgbox";
     Code = RunAndWait({KDialog, "--title", Title, Form, Message});
+  } else if (const std::string XMessage = FindInPath("xmessage"); !XMessage.empty()) {
+    return AskWithXMessage(XMessage, Title, Message, AButtons);
   }
   if (Code < 0) return mrNone;
   if (!IsQuestion(AButtons)) return mrOk;

@@ -1,8 +1,8 @@
 #pragma once
 // How a message box reaches a user on Linux: on a terminal, the text on
 // stderr and the answer read from it; with no terminal but a display, zenity
-// or kdialog when installed; otherwise the text on stderr and No to every
-// question.
+// or kdialog when installed, else xmessage (any X display has it with the
+// X utilities); otherwise the text on stderr and No to every question.
 #include "core/Text.h"
 #include "platform/Services.h"
 

@@ -1,0 +1,114 @@
+// On a plain X display, with neither zenity nor kdialog installed, the
+// launcher's boxes are xmessage windows: the user sees the text and the
+// answer is taken from the button pressed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/OwnProcess.h"
+#include "tests/suite/SuiteRecord.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestFiles.h"
+
+namespace fs = std::filesystem;
+using testing_support::ToPath;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+fs::path BuiltProgram(const std::string& AName) { return ToPath(platform::ExecutablePath()).parent_path() / AName; }
+
+fs::path Installed(const char* AName) {
+  for (const char* Folder : {"/usr/bin", "/bin", "/usr/local/bin"})
+    if (::access((std::string(Folder) + "/" + AName).c_str(), X_OK) == 0) return fs::path(Folder) / AName;
+  return {};
+}
+
+class XDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* Display = std::getenv("DISPLAY");
+    XMessage = Installed("xmessage");
+    XDoTool = Installed("xdotool");
+    Timeout = Installed("timeout");
+    if (Display == nullptr || *Display == '\0' || XMessage.empty() || XDoTool.empty() || Timeout.empty())
+      GTEST_SKIP() << "needs an X display, xmessage (x11-utils) and xdotool";
+    // The launcher finds xmessage and nothing else.
+    fs::create_directories(Root.Path() / "bin");
+    fs::create_symlink(XMessage, Root.Path() / "bin" / "xmessage");
+    SavedPath = std::getenv("PATH");
+    ::setenv("PATH", (Root.Path() / "bin").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (Root.Path() / "user").c_str(), 1);
+    // No terminal to ask on.
+    const int Null = ::open("/dev/null", O_RDONLY);
+    ::dup2(Null, STDIN_FILENO);
+    ::close(Null);
+    fs::create_directories(Root.Path() / "suite");
+    Launcher = Root.Path() / "suite" / "Start_Kalventra";
+    fs::copy_file(BuiltProgram("Start_Kalventra"), Launcher);
+  }
+
+  void TearDown() override {
+    if (!SavedPath.empty()) ::setenv("PATH", SavedPath.c_str(), 1);
+  }
+
+  // Waits for the window of that title and presses Return in it, which
+  // presses its default button; false when no such window came. Whether the
+  // key took is told by what follows: xdotool may complain once the window
+  // has gone.
+  bool PressReturnIn(const std::string& ATitle) const {
+    const std::string Search = Timeout.string() + " 60 " + XDoTool.string() + " search --sync --name '^" + ATitle + "$'";
+    FILE* Found = ::popen(Search.c_str(), "r");
+    if (Found == nullptr) return false;
+    char Line[64] = {};
+    const bool Got = std::fgets(Line, sizeof Line, Found) != nullptr;
+    ::pclose(Found);
+    if (!Got) return false;
+    const std::string Key = XDoTool.string() + " key --window " + std::to_string(std::strtoul(Line, nullptr, 10)) +
+                            " Return >/dev/null 2>&1";
+    (void)std::system(Key.c_str());
+    return true;
+  }
+
+  testing_support::TTempFolder Root;
+  fs::path XMessage, XDoTool, Timeout, Launcher;
+  std::string SavedPath;
+};
+
+}  // namespace
+
+TEST_F(XDialogs, AnInformationIsShownInAWindow) {
+  fs::create_directories(Root.Path() / "Empty");
+  testing_support::TChildProcess Run(Launcher, (Root.Path() / "Empty").string());
+  ASSERT_TRUE(Run.Started());
+  EXPECT_TRUE(PressReturnIn("Information")) << "no window showed the refusal";
+  EXPECT_TRUE(Run.WaitForEnd());
+}
+
+TEST_F(XDialogs, TheQuestionIsAnsweredInAWindow) {
+  const fs::path Suite = Root.Path() / "suite" / "KALVENTRA.EXE";
+  fs::copy_file(BuiltProgram("SuiteHelper"), Suite);
+  WriteFileBytes(fs::path(Launcher).replace_extension(".ini"), "1030=" + Suite.string() + "\n");
+  fs::create_directories(Root.Path() / "Harbour");
+  WriteFileBytes(Root.Path() / "Harbour" / "DBID.BIN", std::string("\x06\x04\x00\x00", 4));
+  fs::create_directories(Root.Path() / "running");
+  const fs::path Session = Root.Path() / "running" / "SONDRAVE.EXE";
+  fs::copy_file(BuiltProgram("SessionHelper"), Session);
+  testing_support::TChildProcess Running(Session, "polite");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+
+  testing_support::TChildProcess Run(Launcher, (Root.Path() / "Harbour").string());
+  ASSERT_TRUE(Run.Started());
+  // Return presses Yes, the default button: the session is closed and the
+  // program started.
+  EXPECT_TRUE(PressReturnIn("Confirm")) << "no window asked the question";
+  EXPECT_TRUE(Running.WaitForEnd());
+  EXPECT_TRUE(testing_support::WaitForFile(Root.Path() / "suite" / suite_record::FileName));
+  EXPECT_TRUE(Run.WaitForEnd());
+}
