@@ -81,6 +81,10 @@ struct TLaunchPlan {
   // What the user is shown where the launch stops (for a running session:
   // the question).
   Text Message;
+
+  // Another launch holds the lock now: this one would wait for it, then
+  // decide afresh. Only the explaining tool looks; a launch holds the lock.
+  bool AnotherLaunchInProgress = false;
 };
 
 // Decides the launch for the launcher at ALauncherPath (whose settings file

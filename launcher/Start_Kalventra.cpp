@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "files/L_FileUtils.h"
 #include "launcher/LauncherSettings.h"
+#include "launcher/OneLaunchAtATime.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
@@ -210,6 +211,7 @@ void LaunchExecutable(const TLaunchPlan& APlan) {
 
 void RunLaunchSequence(const std::vector<Text>& AParameters) {
   platform::Services().SetBusyCursor();
+  const TOneLaunchAtATime Lock;
   const TLaunchPlan Plan = PlanLaunch(AParameters, platform::ExecutablePath());
   ProjectDir = Plan.ProjectDir;
   ExeToStart = Plan.ExeToStart;

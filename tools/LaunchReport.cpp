@@ -131,6 +131,8 @@ Text LaunchReportText(const TLaunchPlan& APlan) {
     Report.Line(u"Command line", APlan.Start.CommandLine);
     Report.Line(u"Current folder", APlan.Start.CurrentFolder);
   }
+  if (APlan.AnotherLaunchInProgress)
+    Report.Line(u"Another launch", u"in progress: the launcher would wait for it to end, then decide afresh");
   switch (APlan.Stop) {
     case TLaunchStop::None:
       Report.Line(u"Decision", u"start the program");
@@ -188,7 +190,8 @@ Text LaunchReportJson(const TLaunchPlan& APlan) {
          u",\"program\":" + OrNull(Reached(APlan, TLaunchStop::NotRecognized), Program) + u",\"legacyWrite\":" +
          OrNull(Reached(APlan, TLaunchStop::ProgramMissing), LegacyJson) + u",\"runningSessions\":" +
          OrNull(Reached(APlan, TLaunchStop::LegacyWriteFails), Sessions) + u",\"start\":" +
-         OrNull(Reached(APlan, TLaunchStop::NotRecognized), Start) + u",\"decision\":" +
+         OrNull(Reached(APlan, TLaunchStop::NotRecognized), Start) + u",\"launchInProgress\":" +
+         YesNo(APlan.AnotherLaunchInProgress) + u",\"decision\":" +
          String(APlan.Stop == TLaunchStop::None ? u"start" : APlan.Stop == TLaunchStop::RunningSession ? u"ask" : u"stop") +
          u",\"stop\":" + OrNull(APlan.Stop != TLaunchStop::None, String(StopName(APlan.Stop))) + u",\"message\":" +
          OrNull(!APlan.Message.empty(), String(APlan.Message)) + u"}\n";
