@@ -56,6 +56,10 @@ struct TLaunchPlan {
   Text Message;
 
   bool Reached(TLaunchStep AStep) const { return LastStep >= AStep; }
+
+  // Another launch holds the lock now: this one would wait for it, then
+  // decide afresh. Only the explaining tool looks; a launch holds the lock.
+  bool AnotherLaunchInProgress = false;
 };
 
 // Decides the launch for the launcher at ALauncherPath (whose settings file

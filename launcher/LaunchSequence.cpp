@@ -7,6 +7,7 @@
 #include "launcher/LaunchFacts.h"
 #include "launcher/LaunchMessages.h"
 #include "launcher/LaunchRules.h"
+#include "launcher/OneLaunchAtATime.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
@@ -112,6 +113,7 @@ void LaunchExecutable(const TLaunchPlan& APlan) {
 
 void RunLaunchSequence(const std::vector<Text>& AParameters) {
   platform::Services().SetBusyCursor();
+  const TOneLaunchAtATime Lock;
   const TLaunchPlan Plan = PlanLaunch(AParameters, platform::ExecutablePath());
   ProjectDir = Plan.ProjectDir;
   ExeToStart = Plan.ExeToStart;

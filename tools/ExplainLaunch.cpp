@@ -1,11 +1,13 @@
 // Says what the launcher would do for a project, and why, without doing it:
 //   ExplainLaunch [--json] [--launcher PATH] PROJECT
-// It never writes SONDRAVE.INI, asks, ends a process or starts a program.
+// It never writes SONDRAVE.INI, asks, ends a process or starts a program,
+// nor waits for a launch in progress: it says there is one.
 #include <optional>
 #include <vector>
 
 #include "core/Conversions.h"
 #include "launcher/LaunchPlan.h"
+#include "launcher/OneLaunchAtATime.h"
 #include "platform/Console.h"
 #include "platform/Locale.h"
 #include "platform/OwnProcess.h"
@@ -59,7 +61,9 @@ int main() {
       Parameters.push_back(Argument);
     }
   }
-  const Start_Kalventra::TLaunchPlan Plan = Start_Kalventra::PlanLaunch(Parameters, Launcher);
+  Start_Kalventra::TLaunchPlan Plan = Start_Kalventra::PlanLaunch(Parameters, Launcher);
+  // Looked at, never waited for.
+  Plan.AnotherLaunchInProgress = Start_Kalventra::AnotherLaunchInProgress();
   platform::WriteStandardOutput(Json ? LaunchReportJson(Plan) : LaunchReportText(Plan));
   return LaunchReportExitCode(Plan);
 }

@@ -137,6 +137,8 @@ Text LaunchReportText(const TLaunchPlan& APlan) {
     Report.Line(u"Command line", APlan.Start.CommandLine);
     Report.Line(u"Current folder", APlan.Start.CurrentFolder);
   }
+  if (APlan.AnotherLaunchInProgress)
+    Report.Line(u"Another launch", u"in progress: the launcher would wait for it to end, then decide afresh");
   switch (APlan.Outcome) {
     case TLaunchOutcome::Start:
       Report.Line(u"Decision", u"start the program");
@@ -200,7 +202,8 @@ Text LaunchReportJson(const TLaunchPlan& APlan) {
          u",\"program\":" + OrNull(APlan.Reached(TLaunchStep::Program), Program) + u",\"legacyWrite\":" +
          OrNull(APlan.Reached(TLaunchStep::LegacyWrite), LegacyJson) + u",\"runningSessions\":" +
          OrNull(APlan.Reached(TLaunchStep::RunningSessions), Sessions) + u",\"start\":" +
-         OrNull(APlan.Reached(TLaunchStep::Program), Start) + u",\"decision\":" + String(DecisionName(APlan.Outcome)) +
+         OrNull(APlan.Reached(TLaunchStep::Program), Start) + u",\"launchInProgress\":" +
+         YesNo(APlan.AnotherLaunchInProgress) + u",\"decision\":" + String(DecisionName(APlan.Outcome)) +
          u",\"stop\":" + OrNull(APlan.Outcome != TLaunchOutcome::Start, String(StopName(APlan))) + u",\"message\":" +
          OrNull(!APlan.Message.empty(), String(ShownText(APlan))) + u"}\n";
 }

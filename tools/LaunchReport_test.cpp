@@ -73,3 +73,15 @@ TEST(LaunchReport, AStopLeavesTheLaterStepsOut) {
   EXPECT_EQ(LaunchReportExitCode(Nothing), 1);
   EXPECT_TRUE(Holds(LaunchReportJson(Nothing), u"{\"parameter\":null,\"projectFolder\":null,\"identifier\":null"));
 }
+
+TEST(LaunchReport, ALaunchInProgressIsSaid) {
+  TLaunchPlan Plan = MainRoad();
+  EXPECT_FALSE(Holds(LaunchReportText(Plan), u"Another launch"));
+  EXPECT_TRUE(Holds(LaunchReportJson(Plan), u"\"launchInProgress\":false,\"decision\""));
+  Plan.AnotherLaunchInProgress = true;
+  EXPECT_TRUE(Holds(LaunchReportText(Plan),
+                    u"Another launch:     in progress: the launcher would wait for it to end, then decide afresh\n"
+                    u"Decision:           start the program"))
+      << TextToUtf8(LaunchReportText(Plan));
+  EXPECT_TRUE(Holds(LaunchReportJson(Plan), u"\"launchInProgress\":true,\"decision\""));
+}

@@ -54,8 +54,9 @@ std::optional<TUserEntry> EffectiveUser() {
   return TUserEntry{Found->pw_name != nullptr ? Found->pw_name : "", Found->pw_dir != nullptr ? Found->pw_dir : ""};
 }
 
-// The user's configuration folder stands in for the Windows folder.
-Text ConfigurationFolder() {
+}  // namespace
+
+Text posix::ConfigurationFolder() {
   // The XDG rules: a relative path in the variable is ignored.
   const char* Config = std::getenv("XDG_CONFIG_HOME");
   if (Config != nullptr && *Config == '/') return posix::FromNative(Config);
@@ -66,6 +67,8 @@ Text ConfigurationFolder() {
   if (User && !User->Home.empty()) return posix::FromNative(User->Home + "/.config");
   return Text();
 }
+
+namespace {
 
 class TPosixServices final : public TSystemServices {
  public:
@@ -118,7 +121,7 @@ class TPosixServices final : public TSystemServices {
   }
 
   uint32_t ReadWindowsFolder(char16_t* ABuffer, uint32_t ASize) override {
-    const Text Folder = ConfigurationFolder();
+    const Text Folder = posix::ConfigurationFolder();
     if (Folder.empty()) return 0;
     if (Folder.size() >= ASize) return static_cast<uint32_t>(Folder.size() + 1);
     CopyIfFits(Folder, ABuffer, ASize);

@@ -15,6 +15,7 @@
 
 #include "platform/Services.h"
 #include "tests/e2e/LaunchHarness.h"
+#include "tests/e2e/LauncherProcess.h"
 
 extern char** environ;
 
@@ -23,13 +24,14 @@ namespace e2e {
 namespace {
 
 // The launcher's environment: ours, with no display (messages go to stderr)
-// and a private configuration folder.
+// and a private configuration folder, which also keeps the launch lock: no
+// runtime folder shared with the test's session.
 std::vector<std::string> ChildEnvironment(const Text& AUserFolder) {
   std::vector<std::string> Result;
   for (char** Entry = environ; *Entry != nullptr; ++Entry) {
     const std::string Line = *Entry;
     if (Line.rfind("DISPLAY=", 0) == 0 || Line.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        Line.rfind("XDG_CONFIG_HOME=", 0) == 0)
+        Line.rfind("XDG_CONFIG_HOME=", 0) == 0 || Line.rfind("XDG_RUNTIME_DIR=", 0) == 0)
       continue;
     Result.push_back(Line);
   }
@@ -164,5 +166,134 @@ TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, c
   Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
   return Result;
 }
+
+struct TLauncherProcess::TState {
+  pid_t Pid = -1;
+  int Output = -1;    // the read end of its stderr
+  int Terminal = -1;  // where an answer is typed
+  std::string Shown;
+  std::optional<int> Status;
+
+  // Reads what it wrote, waiting up to AMilliseconds for it; false when
+  // there was nothing to read. A started program may hold the pipe open
+  // after the launcher ended, so the end is told by the launcher's exit.
+  bool ReadSome(int AMilliseconds) {
+    pollfd Poll{Output, POLLIN, 0};
+    if (::poll(&Poll, 1, AMilliseconds) <= 0) return false;
+    char Buffer[4096];
+    const ssize_t Got = ::read(Output, Buffer, sizeof Buffer);
+    if (Got <= 0) return false;
+    Shown.append(Buffer, static_cast<size_t>(Got));
+    return true;
+  }
+
+  // Everything written so far.
+  void Drain() {
+    while (ReadSome(0)) {
+    }
+  }
+
+  bool Ended() {
+    int Result = 0;
+    if (!Status && ::waitpid(Pid, &Result, WNOHANG) == Pid) Status = Result;
+    return Status.has_value();
+  }
+};
+
+TLauncherProcess::TLauncherProcess(const TLaunchRequest& ARequest) : FState(std::make_unique<TState>()) {
+  int Pipe[2];
+  if (::pipe2(Pipe, O_CLOEXEC) != 0) return;
+  FState->Output = Pipe[0];
+  // A question is asked at a terminal: the launcher's input is a pseudo-terminal.
+  FState->Terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (FState->Terminal < 0 || ::grantpt(FState->Terminal) != 0 || ::unlockpt(FState->Terminal) != 0) {
+    ::close(Pipe[1]);
+    return;
+  }
+  char TerminalName[256];
+  if (::ptsname_r(FState->Terminal, TerminalName, sizeof TerminalName) != 0) {
+    ::close(Pipe[1]);
+    return;
+  }
+  if (ARequest.Answer) Answer(*ARequest.Answer);
+  posix_spawn_file_actions_t Actions;
+  ::posix_spawn_file_actions_init(&Actions);
+  ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, TerminalName, O_RDWR, 0);
+  ::posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDERR_FILENO);
+  ::posix_spawn_file_actions_addchdir_np(&Actions, TextToNativeBytes(ARequest.WorkingFolder).c_str());
+  std::vector<std::string> Args = {TextToUtf8(ARequest.Launcher)};
+  if (ARequest.Argument) Args.push_back(TextToNativeBytes(*ARequest.Argument));
+  std::vector<char*> Argv;
+  for (std::string& Arg : Args) Argv.push_back(Arg.data());
+  Argv.push_back(nullptr);
+  std::vector<std::string> Environment = ChildEnvironment(ARequest.UserFolder);
+  std::vector<char*> Envp;
+  for (std::string& Entry : Environment) Envp.push_back(Entry.data());
+  Envp.push_back(nullptr);
+  if (::posix_spawn(&FState->Pid, Args[0].c_str(), &Actions, nullptr, Argv.data(), Envp.data()) != 0) FState->Pid = -1;
+  ::posix_spawn_file_actions_destroy(&Actions);
+  ::close(Pipe[1]);
+}
+
+TLauncherProcess::~TLauncherProcess() {
+  if (Started() && !FState->Ended()) Kill();
+  if (FState->Output >= 0) ::close(FState->Output);
+  if (FState->Terminal >= 0) ::close(FState->Terminal);
+}
+
+bool TLauncherProcess::Started() const { return FState->Pid > 0; }
+
+std::optional<Text> TLauncherProcess::WaitForQuestion(uint32_t AMilliseconds) {
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AMilliseconds);
+  size_t Prompt;
+  while ((Prompt = FState->Shown.find("[Y/n] ")) == std::string::npos) {
+    if (!Started() || std::chrono::steady_clock::now() >= Deadline) return std::nullopt;
+    if (FState->Ended()) {
+      FState->Drain();
+      if (FState->Shown.find("[Y/n] ") == std::string::npos) return std::nullopt;
+    } else {
+      FState->ReadSome(50);
+    }
+  }
+  Text Title, Message;
+  SplitMessage(FState->Shown.substr(0, Prompt), Title, Message);
+  return Message;
+}
+
+void TLauncherProcess::Answer(int AAnswer) {
+  const std::string Typed = AAnswer == platform::mrYes ? "y\n" : "n\n";
+  [[maybe_unused]] const ssize_t Ignored = ::write(FState->Terminal, Typed.data(), Typed.size());
+}
+
+TLaunchResult TLauncherProcess::WaitForEnd() {
+  TLaunchResult Result;
+  if (!Started()) return Result;
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!FState->Ended() && std::chrono::steady_clock::now() < Deadline) FState->ReadSome(50);
+  if (!FState->Ended()) Kill();
+  // What it wrote before it ended is in the pipe.
+  FState->Drain();
+  Result.ExitCode = FState->Status && WIFEXITED(*FState->Status) ? WEXITSTATUS(*FState->Status) : -1;
+  std::string Output = FState->Shown;
+  std::string Later;
+  const size_t Prompt = Output.find("[Y/n] ");
+  if (Prompt != std::string::npos) {
+    Later = Output.substr(Prompt + 6);
+    Output.erase(Prompt);
+  }
+  SplitMessage(Output, Result.Title, Result.Message);
+  SplitMessage(Later, Result.LastTitle, Result.LastMessage);
+  return Result;
+}
+
+void TLauncherProcess::Kill() {
+  if (!Started() || FState->Ended()) return;
+  ::kill(FState->Pid, SIGKILL);
+  int Status = 0;
+  if (::waitpid(FState->Pid, &Status, 0) == FState->Pid) FState->Status = Status;
+}
+
+void KeepStartedProgramsRunning() { ::setenv("KAL_SUITE_STAYS", "1", 1); }
 
 }  // namespace e2e

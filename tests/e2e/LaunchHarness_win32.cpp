@@ -3,6 +3,7 @@
 #include "platform/Services.h"
 #include "platform/win32/WindowsSupport.h"
 #include "tests/e2e/LaunchHarness.h"
+#include "tests/e2e/LauncherProcess.h"
 
 namespace e2e {
 
@@ -130,5 +131,118 @@ TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, c
   Result.ExitCode = static_cast<int>(ExitCode);
   return Result;
 }
+
+namespace {
+
+// A question's text with its line breaks as "\n", whichever the box shows.
+Text WithLineFeeds(const Text& AText) {
+  Text Result;
+  for (size_t I = 0; I < AText.size(); ++I) {
+    if (AText[I] == u'\r' && I + 1 < AText.size() && AText[I + 1] == u'\n') continue;
+    Result += AText[I] == u'\r' ? u'\n' : AText[I];
+  }
+  return Result;
+}
+
+}  // namespace
+
+struct TLauncherProcess::TState {
+  PROCESS_INFORMATION Info{};
+  std::optional<int> AutoAnswer;
+  TLaunchResult Result;
+  // The box that was last read, and whether it was answered.
+  HWND Box = nullptr;
+  bool Answered = false;
+
+  bool Ended(DWORD AMilliseconds) const { return ::WaitForSingleObject(Info.hProcess, AMilliseconds) != WAIT_TIMEOUT; }
+
+  // Reads a box not seen before and, with an answer to give at once, answers it.
+  void LookAtBoxes() {
+    TBoxSearch Search{Info.dwProcessId};
+    ::EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&Search));
+    // A box stays on the screen a moment after it was answered.
+    if (Search.Box == nullptr || Search.Box == Box) return;
+    Box = Search.Box;
+    Answered = false;
+    const HWND Static = ::GetDlgItem(Box, MessageTextId);
+    const Text Title = WindowText(Box);
+    const Text Message = Static != nullptr ? WindowText(Static) : Text();
+    if (Result.Title.empty()) {
+      Result.Title = Title;
+      Result.Message = Message;
+    } else {
+      Result.LastTitle = Title;
+      Result.LastMessage = Message;
+    }
+    if (AutoAnswer || ::GetDlgItem(Box, IDNO) == nullptr) Answer(AutoAnswer);
+  }
+
+  void Answer(const std::optional<int>& AAnswer) {
+    if (Box == nullptr || Answered) return;
+    AnswerBox(Box, AAnswer);
+    Answered = true;
+  }
+};
+
+TLauncherProcess::TLauncherProcess(const TLaunchRequest& ARequest) : FState(std::make_unique<TState>()) {
+  FState->AutoAnswer = ARequest.Answer;
+  Text CommandLine = u"\"" + ARequest.Launcher + u"\"";
+  if (ARequest.Argument) CommandLine += u" \"" + *ARequest.Argument + u"\"";
+  std::vector<wchar_t> Buffer(CommandLine.begin(), CommandLine.end());
+  Buffer.push_back(L'\0');
+  STARTUPINFOW StartupInfo{};
+  StartupInfo.cb = sizeof(StartupInfo);
+  if (!::CreateProcessW(nullptr, Buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, Wide(ARequest.WorkingFolder),
+                        &StartupInfo, &FState->Info))
+    FState->Info = PROCESS_INFORMATION{};
+}
+
+TLauncherProcess::~TLauncherProcess() {
+  Kill();
+  if (FState->Info.hProcess != nullptr) ::CloseHandle(FState->Info.hProcess);
+  if (FState->Info.hThread != nullptr) ::CloseHandle(FState->Info.hThread);
+}
+
+bool TLauncherProcess::Started() const { return FState->Info.hProcess != nullptr; }
+
+std::optional<Text> TLauncherProcess::WaitForQuestion(uint32_t AMilliseconds) {
+  if (!Started()) return std::nullopt;
+  const ULONGLONG Deadline = ::GetTickCount64() + AMilliseconds;
+  while (::GetTickCount64() < Deadline) {
+    const bool Ended = FState->Ended(50);
+    FState->LookAtBoxes();
+    if (FState->Box != nullptr && ::GetDlgItem(FState->Box, IDNO) != nullptr)
+      return WithLineFeeds(FState->Result.LastTitle.empty() ? FState->Result.Message : FState->Result.LastMessage);
+    if (Ended) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void TLauncherProcess::Answer(int AAnswer) { FState->Answer(AAnswer); }
+
+TLaunchResult TLauncherProcess::WaitForEnd() {
+  if (!Started()) return TLaunchResult{};
+  const ULONGLONG Deadline = ::GetTickCount64() + 60000;
+  while (!FState->Ended(50)) {
+    if (::GetTickCount64() > Deadline) {
+      Kill();
+      FState->Result.ExitCode = -1;
+      return FState->Result;
+    }
+    FState->LookAtBoxes();
+  }
+  DWORD ExitCode = 0;
+  ::GetExitCodeProcess(FState->Info.hProcess, &ExitCode);
+  FState->Result.ExitCode = static_cast<int>(ExitCode);
+  return FState->Result;
+}
+
+void TLauncherProcess::Kill() {
+  if (!Started() || FState->Ended(0)) return;
+  ::TerminateProcess(FState->Info.hProcess, 255);
+  ::WaitForSingleObject(FState->Info.hProcess, INFINITE);
+}
+
+void KeepStartedProgramsRunning() { ::SetEnvironmentVariableW(L"KAL_SUITE_STAYS", L"1"); }
 
 }  // namespace e2e

@@ -1,5 +1,7 @@
 // Stands in for a suite program: records its raw command line, current
-// folder and the show state it was started with.
+// folder and the show state it was started with. With KAL_SUITE_STAYS set in
+// its environment it records its process id too and then stays running, as
+// a real suite program would, until it is ended.
 #include <string>
 
 #include "platform/win32/WindowsSupport.h"
@@ -24,6 +26,9 @@ int main() {
   Record += "cwd=" + Utf8(Folder) + "\n";
   Record += "flags=" + std::to_string(StartupInfo.dwFlags) + "\n";
   Record += "show=" + std::to_string(StartupInfo.wShowWindow) + "\n";
+  const bool Stays = ::GetEnvironmentVariableW(L"KAL_SUITE_STAYS", nullptr, 0) != 0;
+  if (Stays) Record += "pid=" + std::to_string(::GetCurrentProcessId()) + "\n";
   suite_record::Publish(Utf8(Self), Record);
+  if (Stays) ::Sleep(INFINITE);
   return 0;
 }

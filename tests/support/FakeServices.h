@@ -2,6 +2,7 @@
 // Services that record what the code under test asked for and answer
 // dialogs with a set result; nothing is shown, started or waited for.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/Services.h"
@@ -21,6 +22,7 @@ class TFakeServices final : public platform::TSystemServices {
   int MessageDialog(const Text& AMessage, platform::TMsgDlgType AKind, platform::TMsgDlgButtons AButtons,
                     int32_t AHelpContext, int32_t AX, int32_t AY, const Text& AHelpFile) override {
     Dialogs.push_back({AMessage, AKind, AButtons, AHelpContext, AX, AY, AHelpFile});
+    if (WhileDialogShows) WhileDialogShows();
     return DialogAnswer;
   }
   void SetBusyCursor() override { ++BusyCursorCalls; }
@@ -107,6 +109,8 @@ class TFakeServices final : public platform::TSystemServices {
   std::vector<uint32_t> Waits;
 
   int DialogAnswer = platform::mrOk;
+  // Runs while a dialog is open, as the user would look at the system then.
+  std::function<void()> WhileDialogShows;
   Text WindowsFolder = u"C:\\Windows";
   Text UserName = u"user";
   Text ComputerName = u"computer";
