@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/PathLookup.h"
 #include "platform/PathText.h"
+#include "platform/Services.h"
 #include "platform/WriteProbe.h"
 #include "projectid/IdentifierSources.h"
 
@@ -57,11 +58,19 @@ Text ProgramPath(const Text& AExeToStart, const Text& ALauncherPath) {
   return platform::ExtractFilePath(ALauncherPath) + AExeToStart;
 }
 
-bool ProgramExists(const Text& AProgram) {
-  if (platform::FileExists(AProgram)) return true;
+Text ProgramFile(const Text& AProgram) {
+  if (platform::FileExists(AProgram)) return AProgram;
   const Text Name = platform::ExtractFileName(AProgram);
-  return !platform::ProgramExtension.empty() && Name.find(u'.') == Text::npos &&
-         platform::FileExists(AProgram + platform::ProgramExtension);
+  if (!platform::ProgramExtension.empty() && Name.find(u'.') == Text::npos &&
+      platform::FileExists(AProgram + platform::ProgramExtension))
+    return AProgram + platform::ProgramExtension;
+  return Text();
+}
+
+bool ProgramStarts(const Text& AFile, Text& AProblem) {
+  const platform::TStartResult Check = platform::Services().CheckProgram(AFile);
+  AProblem = Check.Reason;
+  return Check.Started;
 }
 
 platform::TProgramStart ProgramStartFor(const Text& AProgram, const Text& AProjectFolder) {

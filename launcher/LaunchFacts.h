@@ -63,9 +63,11 @@ TSettingsFacts LookupExecutable(int32_t AVersion, const Text& ASettingsFile);
 // The program a settings value names: one without a folder stands beside
 // the launcher.
 Text ProgramPath(const Text& AExeToStart, const Text& ALauncherPath);
-// As the system finds it: a name without an extension may get the system's
-// own.
-bool ProgramExists(const Text& AProgram);
+// The file the program is, as the system finds it (a name without an
+// extension may get the system's own); empty when there is none.
+Text ProgramFile(const Text& AProgram);
+// Whether the system would run that file, and if not, why.
+bool ProgramStarts(const Text& AFile, Text& AProblem);
 
 // What starting the program for the project folder passes to the system.
 platform::TProgramStart ProgramStartFor(const Text& AProgram, const Text& AProjectFolder);

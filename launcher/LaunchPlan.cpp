@@ -39,12 +39,17 @@ TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALaunch
 
   At(TLaunchStep::Program);
   Plan.Program = ProgramPath(Plan.ExeToStart, Launcher);
-  Plan.ProgramExists = ProgramExists(Plan.Program);
+  const Text File = ProgramFile(Plan.Program);
+  Plan.ProgramExists = !File.empty();
   Plan.Start = ProgramStartFor(Plan.Program, Plan.ProjectDir);
-  if (!Plan.ProgramExists)
-    return StopWith(TLaunchStop::ProgramMissing,
-                    StartFailureMessage(Plan.Program, Version, Plan.Settings.File, Plan.Settings.Match.LineNumber,
-                                        platform::NoSuchFileText()));
+  const auto CannotStart = [&](const Text& AReason) {
+    return StartFailureMessage(Plan.Program, Version, Plan.Settings.File, Plan.Settings.Match.LineNumber, AReason);
+  };
+  if (!Plan.ProgramExists) return StopWith(TLaunchStop::ProgramMissing, CannotStart(platform::NoSuchFileText()));
+  // Known before anything is written or any session closed: a program the
+  // system will not run must not cost the user the session they have.
+  Plan.ProgramStarts = ProgramStarts(File, Plan.ProgramProblem);
+  if (!Plan.ProgramStarts) return StopWith(TLaunchStop::ProgramCannotStart, CannotStart(Plan.ProgramProblem));
 
   At(TLaunchStep::LegacyWrite);
   if (Version < FirstVersionWithoutLegacySettings) {

@@ -24,6 +24,7 @@ enum class TLaunchStop {
   SettingsUnreadable,  // the error report
   NotRecognized,       // no usable line for the version
   ProgramMissing,      // the program named for the version is not there
+  ProgramCannotStart,  // it is there, but the system would not run it
   LegacyWriteFails,    // the error report: SONDRAVE.INI cannot take the folder
 };
 
@@ -40,6 +41,9 @@ struct TLaunchPlan {
   // The program that value names.
   Text Program;
   bool ProgramExists = false;
+  // Whether the system would run it, and if not, why.
+  bool ProgramStarts = false;
+  Text ProgramProblem;
   TLegacyFacts Legacy;
   std::vector<TSessionFacts> Sessions;
   // The first running suite program's file name, in lower case.

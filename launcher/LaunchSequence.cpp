@@ -57,6 +57,7 @@ void ShowStop(const TLaunchPlan& APlan) {
     case TLaunchStop::LegacyWriteFails:
       throw Exception(APlan.ErrorKind, APlan.Message);
     case TLaunchStop::ProgramMissing:
+    case TLaunchStop::ProgramCannotStart:
       ShowError(APlan.Message);
       throw TProgramEnd{1};
   }

@@ -56,6 +56,9 @@ class TSystemServices {
                             const Text& AHelpFile) = 0;
   // The process-wide hour-glass cursor.
   virtual void SetBusyCursor() = 0;
+  // Whether the system would run the program file, found out without
+  // running it (ProgramFormat.h): false with the system's reason.
+  virtual TStartResult CheckProgram(const Text& AProgram) = 0;
   // Starts the program and returns at once, without waiting for it.
   virtual TStartResult StartProgram(const TProgramStart& AStart) = 0;
   // The report of an error nothing handled: "Application Error", the

@@ -60,6 +60,7 @@ Text StopName(const TLaunchPlan& APlan) {
     case TLaunchStop::SettingsUnreadable: return u"settingsUnreadable";
     case TLaunchStop::NotRecognized: return u"notRecognized";
     case TLaunchStop::ProgramMissing: return u"programMissing";
+    case TLaunchStop::ProgramCannotStart: return u"programCannotStart";
     case TLaunchStop::LegacyWriteFails: return u"legacyWriteFails";
   }
   return Text();
@@ -109,7 +110,10 @@ Text LaunchReportText(const TLaunchPlan& APlan) {
     }
   }
   if (APlan.Reached(TLaunchStep::Program)) {
-    Report.Line(u"Program", APlan.Program + (APlan.ProgramExists ? u" (present)" : u" (absent)"));
+    Report.Line(u"Program", APlan.Program + (!APlan.ProgramExists ? u" (absent)"
+                                             : APlan.ProgramStarts
+                                                 ? u" (present)"
+                                                 : u" (present, cannot start: " + APlan.ProgramProblem + u")"));
     if (APlan.Program != APlan.ExeToStart) Report.More(u"named " + Quoted(APlan.ExeToStart) + u", beside the launcher");
   }
   if (APlan.Reached(TLaunchStep::LegacyWrite)) {
@@ -178,7 +182,8 @@ Text LaunchReportJson(const TLaunchPlan& APlan) {
       OrNull(Settings.Match.LineNumber > 0, String(Settings.Match.Value)) + u",\"error\":" +
       OrNull(!Settings.ErrorKind.empty(), String(Settings.ErrorKind + u": " + Settings.ErrorMessage)) + u"}";
   const Text Program = u"{\"value\":" + String(APlan.ExeToStart) + u",\"path\":" + String(APlan.Program) +
-                       u",\"exists\":" + YesNo(APlan.ProgramExists) + u"}";
+                       u",\"exists\":" + YesNo(APlan.ProgramExists) + u",\"starts\":" +
+                       OrNull(APlan.ProgramExists, YesNo(APlan.ProgramStarts)) + u"}";
   const Text LegacyJson = u"{\"needed\":" + YesNo(Legacy.Needed) + u",\"file\":" +
                           OrNull(Legacy.Needed, String(Legacy.File)) + u",\"section\":\"Directories\"" +
                           u",\"key\":\"DatabaseDir\",\"value\":" + OrNull(Legacy.Needed, String(Legacy.Value)) +

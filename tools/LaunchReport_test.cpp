@@ -22,6 +22,7 @@ TLaunchPlan MainRoad() {
   Plan.Settings.Match = {TSettingsEncoding::Utf8, 3, u"C:\\Suite\\\"K\".EXE"};
   Plan.ExeToStart = Plan.Program = u"C:\\Suite\\\"K\".EXE";
   Plan.ProgramExists = true;
+  Plan.ProgramStarts = true;
   Plan.Legacy = {true, u"C:\\Windows\\SONDRAVE.INI", u"D:\\P\\", true, u""};
   Plan.Start = {Plan.Program, u"\"C:\\Suite\\\"K\".EXE\" /OPEN=\"D:\\P\"", u"/OPEN=D:\\P", u"C:\\Suite"};
   Plan.LastStep = TLaunchStep::RunningSessions;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProgramFormat.h"
 #include "platform/Services.h"
 #include "platform/posix/Dialogs.h"
 #include "platform/posix/PosixSupport.h"
@@ -79,6 +80,12 @@ class TPosixServices final : public TSystemServices {
 
   // A terminal has no mouse cursor to change.
   void SetBusyCursor() override {}
+
+  TStartResult CheckProgram(const Text& AProgram) override {
+    TStartResult Result;
+    Result.Started = ProgramWouldStart(AProgram, Result.Reason);
+    return Result;
+  }
 
   TStartResult StartProgram(const TProgramStart& AStart) override {
     // The child changes folder before it runs the program; a relative path

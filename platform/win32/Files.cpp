@@ -1,3 +1,5 @@
+#include <string>
+
 #include "core/Exceptions.h"
 #include "core/Format.h"
 #include "platform/Files.h"
@@ -8,11 +10,18 @@ namespace platform {
 
 namespace win32 {
 
-Text SysErrorMessage(DWORD AError) {
+Text SysErrorMessage(DWORD AError, const Text& AInsert) {
   wchar_t* Buffer = nullptr;
-  const DWORD Length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      AError, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
+  // Every insert a system text may name gets the one given; without one,
+  // the inserts are left as they are rather than read from nowhere.
+  const std::wstring Insert(AInsert.begin(), AInsert.end());
+  DWORD_PTR Inserts[9];
+  for (DWORD_PTR& Each : Inserts) Each = reinterpret_cast<DWORD_PTR>(Insert.c_str());
+  const DWORD Flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                      (AInsert.empty() ? FORMAT_MESSAGE_IGNORE_INSERTS : FORMAT_MESSAGE_ARGUMENT_ARRAY);
+  const DWORD Length =
+      ::FormatMessageW(Flags, nullptr, AError, 0, reinterpret_cast<wchar_t*>(&Buffer), 0,
+                       AInsert.empty() ? nullptr : reinterpret_cast<va_list*>(Inserts));
   Text Result = Length > 0 ? FromWide(Buffer, Length) : u"System error " + IntToText(AError) + u".";
   if (Buffer != nullptr) ::LocalFree(Buffer);
   while (!Result.empty() && (Result.back() == u'\r' || Result.back() == u'\n' || Result.back() == u' '))

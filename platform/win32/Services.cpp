@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "platform/ProgramFormat.h"
 #include "platform/Services.h"
 #include "platform/win32/Processes.h"
 #include "platform/win32/WindowsSupport.h"
@@ -65,6 +66,12 @@ class TWin32Services final : public TSystemServices {
 
   void SetBusyCursor() override { ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)); }
 
+  TStartResult CheckProgram(const Text& AProgram) override {
+    TStartResult Result;
+    Result.Started = ProgramWouldStart(AProgram, Result.Reason);
+    return Result;
+  }
+
   TStartResult StartProgram(const TProgramStart& AStart) override {
     std::vector<wchar_t> CommandLine(AStart.CommandLine.begin(), AStart.CommandLine.end());
     CommandLine.push_back(L'\0');
@@ -76,7 +83,7 @@ class TWin32Services final : public TSystemServices {
     PROCESS_INFORMATION ProcessInfo{};
     if (!::CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
                           win32::Wide(AStart.CurrentFolder), &StartupInfo, &ProcessInfo))
-      return {false, win32::SysErrorMessage(::GetLastError())};
+      return {false, win32::SysErrorMessage(::GetLastError(), AStart.Executable)};
     ::CloseHandle(ProcessInfo.hThread);
     ::CloseHandle(ProcessInfo.hProcess);
     return {true, Text()};

@@ -20,7 +20,9 @@ inline Text FromWide(const wchar_t* AText, size_t ALength) {
 }
 
 // The system's text for an error code, without the trailing line end.
-Text SysErrorMessage(DWORD AError);
+// The system's text for an error; AInsert fills its "%1" (a file's name)
+// where the text has one.
+Text SysErrorMessage(DWORD AError, const Text& AInsert = Text());
 
 // A handle closed on scope exit.
 class TScopedHandle {

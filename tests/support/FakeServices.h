@@ -26,6 +26,7 @@ class TFakeServices final : public platform::TSystemServices {
     return DialogAnswer;
   }
   void SetBusyCursor() override { ++BusyCursorCalls; }
+  platform::TStartResult CheckProgram(const Text&) override { return CheckResult; }
   platform::TStartResult StartProgram(const platform::TProgramStart& AStart) override {
     Started.push_back(AStart);
     return StartResult;
@@ -118,6 +119,7 @@ class TFakeServices final : public platform::TSystemServices {
   int BusyCursorCalls = 0;
   std::vector<platform::TProgramStart> Started;
   platform::TStartResult StartResult{true, Text()};
+  platform::TStartResult CheckResult{true, Text()};
   std::vector<Text> Errors;
   std::vector<uint32_t> Sleeps;
 
