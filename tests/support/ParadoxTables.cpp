@@ -114,6 +114,7 @@ std::string BuildParadoxTable(const std::vector<TTableField>& AFields, const std
   Put16(Head, 33, static_cast<uint16_t>(AFields.size()));
   Put32(Head, 52, 0xDEADBEEF);  // what the file says here is not used
   Head[57] = static_cast<char>(ALayout.FileVersionID);
+  if (At120) Put16(Head, 106, ALayout.CodePage);
   Head.resize(Descriptors);
   for (const TTableField& Field : AFields) {
     Head += static_cast<char>(Field.Type);

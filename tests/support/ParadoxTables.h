@@ -25,6 +25,8 @@ struct TTableLayout {
   // Non-empty: the table name area as real writers keep it, these bytes
   // zero-padded to its fixed size (79 bytes, 261 from version 12).
   std::string TableNameArea;
+  // The code page the header names (headers with descriptors at 120 only).
+  uint16_t CodePage = 0;
 };
 
 // A table with the fields and the records (each the record's stored bytes),
