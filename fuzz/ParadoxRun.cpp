@@ -1,11 +1,15 @@
 #include "fuzz/ParadoxRun.h"
 
+#include <algorithm>
+#include <ostream>
+
 #include "core/Conversions.h"
 #include "core/Exceptions.h"
 #include "core/MemoryStream.h"
 #include "paradox/PdxBlobFile.h"
 #include "paradox/PdxFieldTypes.h"
 #include "paradox/PdxFile.h"
+#include "tools/PdxDumpWriter.h"
 
 namespace {
 
@@ -66,6 +70,17 @@ void ReadEveryField(TPdxFile& ATable, TPdxBlobFile* ABlobs) {
   }
 }
 
+// PdxDump's whole output, thrown away, for a table whose every value fits
+// the budget: any value may be as long as the blob file.
+void DumpTable(TPdxFile& ATable, TPdxBlobFile* ABlobs, size_t ABlobBytes, bool AJson) {
+  const int64_t Values = int64_t{ATable.RecordCount()} * std::max<int64_t>(ATable.FieldCount(), 1);
+  if (Values * (1 + static_cast<int64_t>(ABlobBytes) / 256) > Budget) return;
+  std::ostream Nowhere(nullptr);
+  TPdxDumpOptions Options;
+  Options.Json = AJson;
+  TPdxDumpWriter(ATable, ABlobs, "no blob file", Options, Nowhere).Write(Nowhere);
+}
+
 }  // namespace
 
 void RunParadoxTable(const uint8_t* AData, size_t ASize) {
@@ -73,8 +88,11 @@ void RunParadoxTable(const uint8_t* AData, size_t ASize) {
   const std::string_view Input(reinterpret_cast<const char*>(AData), ASize);
   const size_t Marker = Input.find(BlobFileMarker);
   std::unique_ptr<TPdxBlobFile> Blobs;
-  if (Marker != std::string_view::npos)
+  size_t BlobBytes = 0;
+  if (Marker != std::string_view::npos) {
+    BlobBytes = ASize - Marker - BlobFileMarker.size();
     Blobs = std::make_unique<TPdxBlobFile>(StreamOf(Input.substr(Marker + BlobFileMarker.size())));
+  }
   try {
     TPdxFile Table(StreamOf(Input.substr(0, Marker)));
     Table.CodePage();
@@ -82,6 +100,7 @@ void RunParadoxTable(const uint8_t* AData, size_t ASize) {
     Table.FieldIndex(u"DBVRS");
     Table.RecordInfo(-1);
     ReadEveryField(Table, Blobs.get());
+    DumpTable(Table, Blobs.get(), BlobBytes, ASize % 2 == 1);
   } catch (const Exception&) {
     // Unusable counts are refused; that is an answer, not a fault.
   }

@@ -1,8 +1,8 @@
 #pragma once
 // Opens arbitrary bytes as a Paradox table, and the bytes after a marker as
 // its blob file, and reads every field of every record: through the value
-// buffer's views and the five conversions, and each memo and blob value
-// from the blob file. Within a fixed budget of work, so that no input takes
+// buffer's views and the five conversions, each memo and blob value from
+// the blob file, and PdxDump's output of the table. Within a fixed budget of work, so that no input takes
 // long.
 #include <cstddef>
 #include <cstdint>

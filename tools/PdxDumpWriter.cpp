@@ -12,6 +12,7 @@
 namespace {
 
 std::string_view UpToZero(const uint8_t* ABytes, size_t ACount) {
+  if (ACount == 0) return {};  // an empty value may have no bytes at all
   const auto* End = static_cast<const uint8_t*>(std::memchr(ABytes, 0, ACount));
   return std::string_view(reinterpret_cast<const char*>(ABytes), End == nullptr ? ACount : End - ABytes);
 }
