@@ -94,9 +94,14 @@ bool BcdText(const uint8_t* ABytes, int ADecimals, std::string& AText) {
     if (I >= Digits - ADecimals) Fraction += static_cast<char>('0' + Digit);
     else if (!Integer.empty() || Digit != 0) Integer += static_cast<char>('0' + Digit);
   }
-  AText = Negative && NonZero ? "-" : "";
-  AText += Integer.empty() ? "0" : Integer;
-  if (!Fraction.empty()) AText += "." + Fraction;
+  AText.clear();
+  if (Negative && NonZero) AText += '-';
+  if (Integer.empty()) AText += '0';
+  else AText += Integer;
+  if (!Fraction.empty()) {
+    AText += '.';
+    AText += Fraction;
+  }
   return true;
 }
 
