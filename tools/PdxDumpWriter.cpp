@@ -126,7 +126,8 @@ void TPdxDumpWriter::WriteJson(std::ostream& AOut) {
   AOut << "]}\n";
   std::string Line;
   for (int32_t Index = 0; TPdxRecord* Record = FTable.RecordInfo(Index); ++Index) {
-    Line = "[";
+    Line.clear();
+    Line += '[';
     for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
       const TValue Value = FieldValue(Index, *Record, I);
       if (I > 0) Line += ',';
