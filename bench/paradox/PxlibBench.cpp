@@ -82,12 +82,15 @@ int WriteMemos(const char* APath, long ACount) {
 double ReadAll(const char* APath) {
   pxdoc_t* Doc = PX_new();
   if (PX_open_file(Doc, APath) < 0) std::exit(1);
-  std::string Blobs = APath;
-  Blobs.replace(Blobs.size() - 2, 2, "mb");
-  const bool HasBlobs = PX_set_blob_file(Doc, Blobs.c_str()) == 0;
   const int Fields = PX_get_num_fields(Doc);
   const int Records = PX_get_num_records(Doc);
   pxfield_t* Info = PX_get_fields(Doc);
+  // The blob file, for a table with blob fields.
+  bool HasBlobs = false;
+  for (int F = 0; F < Fields; ++F) HasBlobs = HasBlobs || Info[F].px_ftype == pxfMemoBLOb || Info[F].px_ftype == pxfBLOb;
+  std::string Blobs = APath;
+  Blobs.replace(Blobs.size() - 2, 2, "mb");
+  HasBlobs = HasBlobs && PX_set_blob_file(Doc, Blobs.c_str()) == 0;
   std::vector<char> Record(static_cast<size_t>(Doc->px_head->px_recordsize));
   double Sum = 0;
   for (int I = 0; I < Records; ++I) {
