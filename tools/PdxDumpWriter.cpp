@@ -50,9 +50,23 @@ TPdxDumpWriter::TValue TPdxDumpWriter::Problem(int32_t ARecord, int32_t AField, 
   return {};
 }
 
-// The blob's bytes in FBlob: memos as text up to a zero byte; formatted
-// memos, binary blobs, graphics and OLE as their bytes.
-TPdxDumpWriter::TValue TPdxDumpWriter::BlobValue(uint8_t ATypeVal) {
+// Memos as text up to a zero byte; formatted memos, binary blobs, graphics
+// and OLE as their bytes. From the blob file, unless the record keeps the
+// whole value or the blob file is not to be read.
+TPdxDumpWriter::TValue TPdxDumpWriter::BlobFieldValue(int32_t ARecord, int32_t AField, uint8_t ATypeVal) {
+  const TPdxBlobReference Reference(FStored.data(), static_cast<int32_t>(FStored.size()));
+  if (!FOptions.Blobs) {
+    if (ATypeVal != ftMemoBlob) return {HexText(FStored.data(), FStored.size()), true};
+    return {FText.Utf8(UpToZero(FStored.data(), static_cast<size_t>(std::max(Reference.LeaderSize(), 0)))), true};
+  }
+  if (!Reference.Valid()) return Problem(ARecord, AField, "the field is too short to place a value in the blob file");
+  if (FBlobs == nullptr && !Reference.InLeader()) return Problem(ARecord, AField, FBlobProblem);
+  try {
+    if (FBlobs != nullptr) FBlobs->Read(Reference, FBlob);
+    else FBlob.assign(Reference.Leader(), Reference.Leader() + Reference.Length());
+  } catch (const Exception& Error) {
+    return Problem(ARecord, AField, TextToUtf8(Error.Message()));
+  }
   if (ATypeVal == ftMemoBlob) return {FText.Utf8(UpToZero(FBlob.data(), FBlob.size())), true};
   return {HexText(FBlob.data(), FBlob.size()), true};
 }
@@ -64,23 +78,7 @@ TPdxDumpWriter::TValue TPdxDumpWriter::FieldValue(int32_t ARecord, TPdxRecord& A
   if (std::all_of(FStored.begin(), FStored.end(), [](uint8_t B) { return B == 0; })) return {};
   const TPdxFieldInfo& Info = *FTable.FieldInfos(AField);
   const uint8_t Type = Info.TypeVal();
-  if (IsBlob(Type)) {
-    const TPdxBlobReference Reference(Raw, Length);
-    if (!FOptions.Blobs) {
-      if (Type == ftMemoBlob) return {FText.Utf8(UpToZero(Raw, static_cast<size_t>(std::max(Reference.LeaderSize(), 0)))), true};
-      return {HexText(Raw, FStored.size()), true};
-    }
-    if (!Reference.Valid()) return Problem(ARecord, AField, "the field is too short to place a value in the blob file");
-    if (FBlobs == nullptr && !Reference.InLeader()) return Problem(ARecord, AField, FBlobProblem);
-    try {
-      // A value the leader holds whole needs no blob file.
-      if (FBlobs != nullptr) FBlobs->Read(Reference, FBlob);
-      else FBlob.assign(Reference.Leader(), Reference.Leader() + Reference.Length());
-    } catch (const Exception& Error) {
-      return Problem(ARecord, AField, TextToUtf8(Error.Message()));
-    }
-    return BlobValue(Type);
-  }
+  if (IsBlob(Type)) return BlobFieldValue(ARecord, AField, Type);
   switch (Type) {
     case ftAlpha: return {FText.Utf8(UpToZero(Raw, FStored.size())), true};
     case ftShort: return {std::to_string(AValues.Field(AField)->AsShort())};

@@ -39,7 +39,8 @@ class TPdxDumpWriter {
   };
 
   TValue FieldValue(int32_t ARecord, TPdxRecord& AValues, int32_t AField);
-  TValue BlobValue(uint8_t ATypeVal);
+  // The value of a memo or blob field, whose stored bytes are in FStored.
+  TValue BlobFieldValue(int32_t ARecord, int32_t AField, uint8_t ATypeVal);
   // Tells AErr why a value is not written; the value is null.
   TValue Problem(int32_t ARecord, int32_t AField, const std::string& AWhy);
   void WriteJson(std::ostream& AOut);
