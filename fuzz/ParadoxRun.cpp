@@ -1,9 +1,15 @@
 #include "fuzz/ParadoxRun.h"
 
+#include <algorithm>
+#include <ostream>
+
 #include "core/Conversions.h"
 #include "core/Exceptions.h"
 #include "core/MemoryStream.h"
+#include "paradox/PdxBlobFile.h"
+#include "paradox/PdxFieldTypes.h"
 #include "paradox/PdxFile.h"
+#include "tools/PdxDumpWriter.h"
 
 namespace {
 
@@ -11,7 +17,29 @@ namespace {
 // fields: the budget keeps every input short.
 constexpr int64_t Budget = int64_t{1} << 16;
 
-void ReadEveryField(TPdxFile& ATable) {
+std::unique_ptr<TMemoryStream> StreamOf(std::string_view ABytes) {
+  auto Stream = std::make_unique<TMemoryStream>();
+  Stream->Write(ABytes.data(), static_cast<int32_t>(ABytes.size()));
+  Stream->SetPosition(0);
+  return Stream;
+}
+
+bool IsBlob(uint8_t ATypeVal) { return ATypeVal >= ftMemoBlob && ATypeVal <= ftGraphic; }
+
+void ReadBlob(TPdxRecord& ARecord, int32_t AField, TPdxBlobFile* ABlobs, int64_t& ASpent) {
+  std::vector<uint8_t> Stored, Value;
+  ARecord.StoredField(AField, Stored);
+  const TPdxBlobReference Reference(Stored.data(), static_cast<int32_t>(Stored.size()));
+  if (ABlobs == nullptr) return;
+  try {
+    ABlobs->Read(Reference, Value);
+    ASpent += static_cast<int64_t>(Value.size()) / 64;
+  } catch (const Exception&) {
+    // A damaged blob file is an answer for that value.
+  }
+}
+
+void ReadEveryField(TPdxFile& ATable, TPdxBlobFile* ABlobs) {
   int64_t Spent = 0;
   for (int32_t Index = 0; TPdxRecord* Record = ATable.RecordInfo(Index); ++Index) {
     Spent += 16;
@@ -29,6 +57,7 @@ void ReadEveryField(TPdxFile& ATable) {
         Value->AsString();
         Value->AsDateTime();
       }
+      if (IsBlob(Info->TypeVal())) ReadBlob(*Record, Field, ABlobs, Spent);
       const Text& Name = Info->Name();
       Record->FieldAsString(Name, u"");
       Record->FieldAsNumber(Name, 0);
@@ -41,19 +70,37 @@ void ReadEveryField(TPdxFile& ATable) {
   }
 }
 
+// PdxDump's whole output, thrown away, for a table whose every value fits
+// the budget: any value may be as long as the blob file.
+void DumpTable(TPdxFile& ATable, TPdxBlobFile* ABlobs, size_t ABlobBytes, bool AJson) {
+  const int64_t Values = int64_t{ATable.RecordCount()} * std::max<int64_t>(ATable.FieldCount(), 1);
+  if (Values * (1 + static_cast<int64_t>(ABlobBytes) / 256) > Budget) return;
+  std::ostream Nowhere(nullptr);
+  TPdxDumpOptions Options;
+  Options.Json = AJson;
+  TPdxDumpWriter(ATable, ABlobs, "no blob file", Options, Nowhere).Write(Nowhere);
+}
+
 }  // namespace
 
 void RunParadoxTable(const uint8_t* AData, size_t ASize) {
   FormatSettings = TFormatSettings();
-  auto Stream = std::make_unique<TMemoryStream>();
-  Stream->Write(AData, static_cast<int32_t>(ASize));
-  Stream->SetPosition(0);
+  const std::string_view Input(reinterpret_cast<const char*>(AData), ASize);
+  const size_t Marker = Input.find(BlobFileMarker);
+  std::unique_ptr<TPdxBlobFile> Blobs;
+  size_t BlobBytes = 0;
+  if (Marker != std::string_view::npos) {
+    BlobBytes = ASize - Marker - BlobFileMarker.size();
+    Blobs = std::make_unique<TPdxBlobFile>(StreamOf(Input.substr(Marker + BlobFileMarker.size())));
+  }
   try {
-    TPdxFile Table(std::move(Stream));
+    TPdxFile Table(StreamOf(Input.substr(0, Marker)));
+    Table.CodePage();
     Table.Header();
     Table.FieldIndex(u"DBVRS");
     Table.RecordInfo(-1);
-    ReadEveryField(Table);
+    ReadEveryField(Table, Blobs.get());
+    DumpTable(Table, Blobs.get(), BlobBytes, ASize % 2 == 1);
   } catch (const Exception&) {
     // Unusable counts are refused; that is an answer, not a fault.
   }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/Exceptions.h"
+#include "paradox/PdxFieldTypes.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
@@ -14,9 +15,6 @@ static_assert(std::endian::native == std::endian::little, "the table header is r
 
 namespace {
 
-constexpr uint8_t ftBCD = 23;
-// A BCD field takes this many bytes of a record; its size byte holds its decimals.
-constexpr int32_t BCDLength = 17;
 // Many small blocks are read through one window of this size.
 constexpr int64_t WindowSize = 1 << 20;
 
@@ -87,23 +85,23 @@ bool HoldsTableNameArea(const std::vector<uint8_t>& AArea, size_t AGot) {
 
 Text TPdxFieldInfo::TypeName() const {
   switch (FTypeVal) {
-    case 1: return u"Alpha";
-    case 2: return u"Date";
-    case 3: return u"Short";
-    case 4: return u"Long";
-    case 5: return u"Currency";
-    case 6: return u"Number";
-    case 9: return u"Logical";
-    case 12: return u"MemoBlob";
-    case 13: return u"BLOb";
-    case 14: return u"FormattedBlob";
-    case 15: return u"OLE";
-    case 16: return u"Graphic";
-    case 20: return u"Time";
-    case 21: return u"Timestamp";
-    case 22: return u"AutoInc";
-    case 23: return u"BCD";
-    case 24: return u"Bytes";
+    case ftAlpha: return u"Alpha";
+    case ftDate: return u"Date";
+    case ftShort: return u"Short";
+    case ftLong: return u"Long";
+    case ftCurrency: return u"Currency";
+    case ftNumber: return u"Number";
+    case ftLogical: return u"Logical";
+    case ftMemoBlob: return u"MemoBlob";
+    case ftBLOb: return u"BLOb";
+    case ftFormattedBlob: return u"FormattedBlob";
+    case ftOLE: return u"OLE";
+    case ftGraphic: return u"Graphic";
+    case ftTime: return u"Time";
+    case ftTimestamp: return u"Timestamp";
+    case ftAutoInc: return u"AutoInc";
+    case ftBCD: return u"BCD";
+    case ftBytes: return u"Bytes";
     default: return u"Unknown";
   }
 }
@@ -122,6 +120,8 @@ TPdxFile::TPdxFile(std::unique_ptr<TStream> AStream) : FStream(std::move(AStream
   if (FHeader.NumRecords < 0) throw ERangeError(u"Range check error");
   ReadRecords();
 }
+
+uint16_t TPdxFile::CodePage() const { return FHeader.FldInfoPos == 120 ? FHeader.V2.DosCodePage : 0; }
 
 TPdxFieldInfo* TPdxFile::FieldInfos(int32_t AIndex) const {
   return AIndex >= 0 && AIndex < static_cast<int32_t>(FFieldInfos.size()) ? FFieldInfos[static_cast<size_t>(AIndex)].get()
@@ -200,7 +200,7 @@ void TPdxFile::ReadFieldInfos() {
   for (size_t I = 0; I < Count; ++I) {
     const uint8_t Type = Descriptors[2 * I], Size = Descriptors[2 * I + 1];
     FFieldInfos.push_back(std::make_unique<TPdxFieldInfo>(Type, Size));
-    const int32_t Length = Type == ftBCD ? BCDLength : Size;
+    const int32_t Length = Type == ftBCD ? PdxBCDLength : Size;
     FFieldLayouts.push_back({Offset, Length, Type});
     Offset += Length;
   }
@@ -251,7 +251,8 @@ void TPdxFile::ReadFieldNames() {
       Name += static_cast<char>(Byte);
       More = Next(Byte);
     }
-    FFieldInfos[Field]->SetName(platform::AnsiToText(Name));
+    Text Decoded = platform::AnsiToText(Name);
+    FFieldInfos[Field]->SetName(std::move(Name), std::move(Decoded));
     if (!More) return;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Stream.h"
@@ -84,16 +85,22 @@ class TPdxFieldInfo {
   uint8_t TypeVal() const { return FTypeVal; }
   uint8_t FieldSize() const { return FFieldSize; }
   const Text& Name() const { return FName; }
+  // The name's bytes as the table keeps them, in the table's code page.
+  const std::string& StoredName() const { return FStoredName; }
   // "Alpha", "Long", ... or "Unknown".
   Text TypeName() const;
 
  private:
   friend class TPdxFile;  // names are read once, when the table opens
-  void SetName(Text AName) { FName = std::move(AName); }
+  void SetName(std::string AStored, Text AName) {
+    FStoredName = std::move(AStored);
+    FName = std::move(AName);
+  }
 
   uint8_t FTypeVal;
   uint8_t FFieldSize;
   Text FName;
+  std::string FStoredName;
 };
 
 // The value buffer of a record: one field's decoded bytes; every view reads
@@ -151,6 +158,9 @@ class TPdxRecord {
   // Loads field AField into the record's one value buffer and returns it;
   // null when AField is not a field index.
   TPdxField* Field(int32_t AField);
+  // Field AField's bytes as stored, undecoded, zeros past the record's
+  // stored bytes; false (and no bytes) when AField is not a field index.
+  bool StoredField(int32_t AField, std::vector<uint8_t>& ABytes) const;
 
   // Field AName converted by its type, or ADefault (no such field, a type
   // not converted, a value that does not convert).
@@ -186,6 +196,9 @@ class TPdxFile {
   int32_t FieldCount() const { return FHeader.NumFields; }
   int32_t RecordCount() const { return FHeader.NumRecords; }
   TPdxFileHeaderRecord Header() const { return FHeader; }
+  // The code page the header names for the table's texts; 0 when it names
+  // none (older headers have no place for it).
+  uint16_t CodePage() const;
   // Null out of range.
   TPdxFieldInfo* FieldInfos(int32_t AIndex) const;
   // The first field whose name equals AName ignoring case, or -1.

@@ -362,3 +362,36 @@ TEST_F(PdxFileTest, TheValueBufferHoldsTheLoadedFieldAndZerosAfterIt) {
   EXPECT_NE(Other.RecordInfo(0)->Field(0), Other.RecordInfo(1)->Field(0));
   EXPECT_EQ(Other.RecordInfo(0)->Field(0)->AsString(), u"xyz");
 }
+
+TEST_F(PdxFileTest, StoredBytesNamesAndCodePageForTheDump) {
+  TTableLayout Layout;
+  Layout.CodePage = 866;
+  const std::string Record = EncodeShort(-5) + EncodeAlpha("\x8F\xE0", 4);
+  TPdxFile File(Table(BuildParadoxTable({{3, 2, "S"}, {1, 4, "\x8F\xE0\xA8"}}, {Record}, Layout)));
+  EXPECT_EQ(File.CodePage(), 866);
+  EXPECT_EQ(File.FieldInfos(1)->StoredName(), "\x8F\xE0\xA8");
+  std::vector<uint8_t> Bytes;
+  TPdxRecord& R = *File.RecordInfo(0);
+  ASSERT_TRUE(R.StoredField(0, Bytes));
+  EXPECT_EQ(std::string(Bytes.begin(), Bytes.end()), EncodeShort(-5));  // not decoded
+  ASSERT_TRUE(R.StoredField(1, Bytes));
+  EXPECT_EQ(std::string(Bytes.begin(), Bytes.end()), std::string("\x8F\xE0\0\0", 4));
+  EXPECT_FALSE(R.StoredField(2, Bytes));
+  EXPECT_TRUE(Bytes.empty());
+  EXPECT_EQ(R.FieldAsShort(u"S", 0), -5);  // the launcher's conversions are unchanged
+
+  // Older headers have no place for a code page: whatever lies there is not one.
+  Layout.FileVersionID = 4;
+  TPdxFile Old(Table(BuildParadoxTable({{3, 2, "S"}}, {Record}, Layout)));
+  EXPECT_EQ(Old.CodePage(), 0);
+
+  // Records past the stored ones read as zeros.
+  Layout = TTableLayout();
+  Layout.NumRecords = 3;
+  std::string Cut = BuildParadoxTable({{4, 4, "N"}}, {EncodeLong(1)}, Layout);
+  Cut[12] = 2;  // a second block, past the file's end
+  TPdxFile Short(Table(Cut));
+  ASSERT_NE(Short.RecordInfo(1), nullptr);
+  ASSERT_TRUE(Short.RecordInfo(1)->StoredField(0, Bytes));
+  EXPECT_EQ(Bytes, std::vector<uint8_t>(4, 0));
+}

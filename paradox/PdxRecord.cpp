@@ -6,15 +6,10 @@
 
 #include "core/Conversions.h"
 #include "core/Exceptions.h"
+#include "paradox/PdxFieldTypes.h"
 #include "paradox/PdxFile.h"
 
 namespace {
-
-// Type codes with a decoding or a conversion of their own.
-enum : uint8_t {
-  ftAlpha = 1, ftDate = 2, ftShort = 3, ftLong = 4, ftCurrency = 5, ftNumber = 6,
-  ftMemoBlob = 12, ftTime = 20, ftTimestamp = 21, ftAutoInc = 22,
-};
 
 constexpr long double MillisecondsPerDay = 86400000.0L;
 constexpr long double DaysTo18991230 = 693594.0L;
@@ -155,6 +150,17 @@ bool TPdxRecord::LoadField(int32_t AField) {
 }
 
 TPdxField* TPdxRecord::Field(int32_t AField) { return LoadField(AField) ? &FField : nullptr; }
+
+bool TPdxRecord::StoredField(int32_t AField, std::vector<uint8_t>& ABytes) const {
+  ABytes.clear();
+  const TPdxFile::TFieldLayout* Layout = FParent->LayoutOf(AField);
+  if (Layout == nullptr) return false;
+  const uint8_t* Bytes = FParent->RecordBytes(this);
+  const int32_t Stored = Bytes == nullptr ? 0 : std::clamp(FParent->FStoredSize - Layout->Offset, 0, Layout->Length);
+  ABytes.assign(static_cast<size_t>(Layout->Length), 0);
+  if (Stored > 0) std::memcpy(ABytes.data(), Bytes + Layout->Offset, static_cast<size_t>(Stored));
+  return true;
+}
 
 int TPdxRecord::LoadNamed(const Text& AName) {
   const int32_t Index = FParent->FieldIndex(AName);

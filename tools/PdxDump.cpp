@@ -1,5 +1,5 @@
-// PdxDump [--json] TABLE.DB: a Paradox table as CSV or JSON lines (see
-// PdxDump --help).
+// PdxDump [--json] [--codepage N] [--no-blobs] TABLE.DB: a Paradox table as
+// CSV or JSON lines (see PdxDump --help).
 #include <iostream>
 
 #include "platform/OwnProcess.h"

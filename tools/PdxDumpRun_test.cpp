@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "platform/AnsiCodePage.h"
@@ -11,9 +12,6 @@
 using namespace testing_support;
 
 namespace {
-
-// The second record's text, as the ANSI code page of the machine reads it.
-std::string Accented() { return TextToUtf8(platform::AnsiToText("\xE9t\xE9")); }
 
 struct TRun {
   int Code;
@@ -26,44 +24,80 @@ TRun Dump(const std::vector<Text>& AArguments) {
   return {Code, Out.str(), Err.str()};
 }
 
+// Lines of AText that hold AWhat.
+size_t LinesWith(const std::string& AText, const std::string& AWhat) {
+  size_t Count = 0;
+  std::istringstream Lines(AText);
+  for (std::string Line; std::getline(Lines, Line);) Count += Line.find(AWhat) != std::string::npos;
+  return Count;
+}
+
+const std::string Memo = "a memo longer than its leader, in code page 850: M\x81ller";
+const std::string Binary("\x00\x01\xFE\xFF", 4);
+const std::string Picture = std::string(5000, '\x89');
+
+std::string Repeat(const std::string& AText, size_t ACount) {
+  std::string Result;
+  for (size_t I = 0; I < ACount; ++I) Result += AText;
+  return Result;
+}
+
+const std::string Utf8Memo = "a memo longer than its leader, in code page 850: M\xC3\xBCller";
+const std::string FirstCsv =
+    "\"a,\"\"b\"\"\",-5,70000,2.5,-12.5,2000-01-01,01:02:03.004,2000-01-01T12:34:56,true,9,12.34,\"" + Utf8Memo +
+    "\",0001feff,7b5c72746620666f726d61747465647d,4f4c45206279746573," + Repeat("89", 5000) + "\r\n";
+// Code page 850 texts, dates before year 1, a memo its leader holds whole.
+const std::string SecondCsv = "\xC3\xB8\xC3\xBC,,,,,day:0,,ms:0,,,,abc,,,,\r\n";
+
 }  // namespace
 
 class PdxDumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string First = EncodeAlpha("a,\"b\"", 8) + EncodeShort(-5) + EncodeLong(70000) + EncodeNumber(2.5) +
-                              EncodeNumber(-12.5) + EncodeLong(730120) + EncodeLong(3723004) +
-                              EncodeNumber(730120.0 * 86400000 + 45296000) + "\x81" + EncodeLong(9) +
-                              std::string("\xC1\x23", 2) + std::string(15, '\x45') + "\x01\x02\x03\x04" +
-                              EncodeAlpha("l1\nl2", 6) + std::string(10, '\x07');
-    const std::string Second = EncodeAlpha("\xE9t\xE9", 8);
+    std::vector<std::string> References;
+    Blobs = BuildBlobFile({Memo, Binary, "{\\rtf formatted}", "OLE bytes", Picture}, References);
+    const std::string First =
+        EncodeAlpha("a,\"b\"", 8) + EncodeShort(-5) + EncodeLong(70000) + EncodeNumber(2.5) + EncodeNumber(-12.5) +
+        EncodeLong(730120) + EncodeLong(3723004) + EncodeNumber(730120.0 * 86400000 + 45296000) + "\x81" +
+        EncodeLong(9) + std::string("\xC2", 1) + std::string(14, '\0') + std::string("\x12\x34", 2) +
+        EncodeBlobField(Memo, References[0], 5) + EncodeBlobField(Binary, References[1], 0) +
+        EncodeBlobField("", References[2], 0) + EncodeBlobField("", References[3], 0) +
+        EncodeBlobField(Picture, References[4], 0);
+    // Texts in code page 850; a memo the leader holds whole; dates before year 1.
+    std::string Reference(10, '\0');
+    Reference[4] = 3;
+    const std::string Second = EncodeAlpha("\x9B\x81", 8) + std::string(22, '\0') + EncodeLong(0) +
+                               std::string(4, '\0') + EncodeNumber(0) + std::string(22, '\0') +
+                               EncodeBlobField("abc", Reference, 5);
+    TTableLayout Layout;
+    Layout.CodePage = 850;
     WriteFileBytes(Folder.Path() / "t.db",
                    BuildParadoxTable({{1, 8, "Name"}, {3, 2, "S"}, {4, 4, "L"}, {6, 8, "N"}, {5, 8, "Cur"},
                                       {2, 4, "D"}, {20, 4, "T"}, {21, 8, "TS"}, {9, 1, "B"}, {22, 4, "A"},
-                                      {23, 2, "BCD"}, {13, 4, "Blob"}, {12, 16, "Memo"}},
-                                     {First, Second}));
+                                      {23, 2, "BCD"}, {12, 15, "Memo\x81"}, {13, 10, "Bin"}, {14, 10, "Fmt"},
+                                      {15, 10, "Ole"}, {16, 10, "Pic"}},
+                                     {First, Second}, Layout));
+    WriteFileBytes(Folder.Path() / "T.MB", Blobs);
   }
 
   TTempFolder Folder;
+  std::string Blobs;
 };
 
 TEST_F(PdxDumpTest, CsvByDefault) {
   const TRun R = Dump({Folder / u"t.db"});
   EXPECT_EQ(R.Code, 0);
   EXPECT_EQ(R.Err, "");
-  EXPECT_EQ(R.Out,
-            "Name,S,L,N,Cur,D,T,TS,B,A,BCD,Blob,Memo\r\n"
-            "\"a,\"\"b\"\"\",-5,70000,2.5,-12.5,2000-01-01,01:02:03.004,2000-01-01T12:34:56,true,9,"
-            "c123454545454545454545454545454545,01020304,\"l1\nl2\"\r\n"
-            + Accented() + ",,,,,,,,,,,,\r\n");
+  EXPECT_EQ(R.Out, "Name,S,L,N,Cur,D,T,TS,B,A,BCD,Memo\xC3\xBC,Bin,Fmt,Ole,Pic\r\n" + FirstCsv + SecondCsv);
 }
 
 TEST_F(PdxDumpTest, JsonLines) {
   const TRun R = Dump({u"--json", Folder / u"t.db"});
   EXPECT_EQ(R.Code, 0);
+  EXPECT_EQ(R.Err, "");
   EXPECT_EQ(R.Out,
-            "{\"record_size\":88,\"header_size\":2048,\"file_type\":0,\"file_version\":12,\"block_kib\":2,"
-            "\"blocks\":1,\"records\":2,\"fields\":["
+            "{\"record_size\":123,\"header_size\":2048,\"file_type\":0,\"file_version\":12,\"block_kib\":2,"
+            "\"blocks\":1,\"records\":2,\"code_page\":850,\"text_code_page\":850,\"fields\":["
             "{\"name\":\"Name\",\"type\":1,\"type_name\":\"Alpha\",\"size\":8},"
             "{\"name\":\"S\",\"type\":3,\"type_name\":\"Short\",\"size\":2},"
             "{\"name\":\"L\",\"type\":4,\"type_name\":\"Long\",\"size\":4},"
@@ -75,11 +109,76 @@ TEST_F(PdxDumpTest, JsonLines) {
             "{\"name\":\"B\",\"type\":9,\"type_name\":\"Logical\",\"size\":1},"
             "{\"name\":\"A\",\"type\":22,\"type_name\":\"AutoInc\",\"size\":4},"
             "{\"name\":\"BCD\",\"type\":23,\"type_name\":\"BCD\",\"size\":17,\"decimals\":2},"
-            "{\"name\":\"Blob\",\"type\":13,\"type_name\":\"BLOb\",\"size\":4},"
-            "{\"name\":\"Memo\",\"type\":12,\"type_name\":\"MemoBlob\",\"size\":16}]}\n"
-            "[\"a,\\\"b\\\"\",-5,70000,2.5,-12.5,\"2000-01-01\",\"01:02:03.004\",\"2000-01-01T12:34:56\",true,9,"
-            "\"c123454545454545454545454545454545\",\"01020304\",\"l1\\nl2\"]\n"
-            "[\"" + Accented() + "\",null,null,null,null,null,null,null,null,null,null,null,null]\n");
+            "{\"name\":\"Memo\xC3\xBC\",\"type\":12,\"type_name\":\"MemoBlob\",\"size\":15},"
+            "{\"name\":\"Bin\",\"type\":13,\"type_name\":\"BLOb\",\"size\":10},"
+            "{\"name\":\"Fmt\",\"type\":14,\"type_name\":\"FormattedBlob\",\"size\":10},"
+            "{\"name\":\"Ole\",\"type\":15,\"type_name\":\"OLE\",\"size\":10},"
+            "{\"name\":\"Pic\",\"type\":16,\"type_name\":\"Graphic\",\"size\":10}]}\n"
+            "[\"a,\\\"b\\\"\",-5,70000,2.5,-12.5,\"2000-01-01\",\"01:02:03.004\",\"2000-01-01T12:34:56\",true,9,12.34,"
+            "\"" + Utf8Memo + "\",\"0001feff\",\"7b5c72746620666f726d61747465647d\",\"4f4c45206279746573\",\"" +
+                Repeat("89", 5000) + "\"]\n"
+            "[\"\xC3\xB8\xC3\xBC\",null,null,null,null,\"day:0\",null,\"ms:0\",null,null,null,\"abc\",null,null,null,null]\n");
+}
+
+TEST_F(PdxDumpTest, ACodePageGivenOverridesTheHeaders) {
+  const TRun R = Dump({u"--codepage", u"1251", Folder / u"t.db"});
+  EXPECT_EQ(R.Code, 0);
+  // 0x9B 0x81 is "›Ѓ" in code page 1251.
+  EXPECT_NE(R.Out.find("\r\n\xE2\x80\xBA\xD0\x83,"), std::string::npos);
+  EXPECT_EQ(Dump({u"--codepage", u"12", Folder / u"t.db"}).Code, 2);
+  EXPECT_EQ(Dump({u"--codepage", u"x", Folder / u"t.db"}).Code, 2);
+  EXPECT_EQ(Dump({Folder / u"t.db", u"--codepage"}).Code, 2);
+}
+
+TEST_F(PdxDumpTest, AHeaderThatNamesNoCodePageKeepsTheAnsiCodePage) {
+  WriteFileBytes(Folder.Path() / "ansi.db", BuildParadoxTable({{1, 8, "Name"}}, {EncodeAlpha("\xE9t\xE9", 8)}));
+  const TRun R = Dump({Folder / u"ansi.db"});
+  EXPECT_EQ(R.Code, 0);
+  EXPECT_EQ(R.Out, "Name\r\n" + TextToUtf8(platform::AnsiToText("\xE9t\xE9")) + "\r\n");
+}
+
+TEST_F(PdxDumpTest, WithoutItsBlobFileEveryOtherValueStillComesOut) {
+  std::filesystem::remove(Folder.Path() / "T.MB");
+  const TRun R = Dump({Folder / u"t.db"});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_EQ(R.Out, "Name,S,L,N,Cur,D,T,TS,B,A,BCD,Memo\xC3\xBC,Bin,Fmt,Ole,Pic\r\n"
+                   "\"a,\"\"b\"\"\",-5,70000,2.5,-12.5,2000-01-01,01:02:03.004,2000-01-01T12:34:56,true,9,12.34,,,,,\r\n" +
+                       SecondCsv);
+  // One message a value, naming its record, its field and the file.
+  EXPECT_EQ(LinesWith(R.Err, "record 1, field "), 5u) << R.Err;
+  EXPECT_EQ(LinesWith(R.Err, "t.MB"), 5u) << R.Err;
+  EXPECT_EQ(LinesWith(R.Err, "record 1, field Memo\xC3\xBC: no blob file"), 1u) << R.Err;
+}
+
+TEST_F(PdxDumpTest, ADamagedBlobFileSpoilsOnlyTheValuesItCannotGive) {
+  // Cut in the middle of the picture's block.
+  WriteFileBytes(Folder.Path() / "T.MB", Blobs.substr(0, Blobs.size() - 4000));
+  TRun R = Dump({Folder / u"t.db"});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_EQ(R.Out.find(FirstCsv.substr(0, FirstCsv.size() - 10000 - 2)), R.Out.find("\r\n") + 2) << R.Out;
+  EXPECT_EQ(LinesWith(R.Err, "PdxDump: record 1, field Pic: Damaged blob file"), 1u) << R.Err;
+  EXPECT_EQ(LinesWith(R.Err, "PdxDump:"), 1u) << R.Err;
+
+  // A block that holds another length than the record says.
+  std::string Claims = Blobs;
+  Claims.replace(Claims.size() - 8192 + 3, 4, std::string("\xFF\xFF\xFF\x7F", 4));
+  WriteFileBytes(Folder.Path() / "T.MB", Claims);
+  R = Dump({u"--json", Folder / u"t.db"});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_EQ(LinesWith(R.Err, "PdxDump: record 1, field Pic: Damaged blob file"), 1u) << R.Err;
+  EXPECT_NE(R.Out.find("\"4f4c45206279746573\",null]"), std::string::npos);
+}
+
+TEST_F(PdxDumpTest, NoBlobsShowsWhatTheRecordKeeps) {
+  std::filesystem::remove(Folder.Path() / "T.MB");
+  const TRun R = Dump({u"--no-blobs", Folder / u"t.db"});
+  EXPECT_EQ(R.Code, 0);
+  EXPECT_EQ(R.Err, "");
+  std::istringstream Lines(R.Out);
+  std::string Line;
+  std::getline(Lines, Line);
+  std::getline(Lines, Line);
+  EXPECT_NE(Line.find(",12.34,a mem,01100000040000000200,"), std::string::npos) << Line.substr(0, 200);
 }
 
 TEST_F(PdxDumpTest, UsageErrorsAndUnreadableTablesExitWithTwo) {
@@ -98,5 +197,7 @@ TEST_F(PdxDumpTest, UsageErrorsAndUnreadableTablesExitWithTwo) {
   }
   const TRun Help = Dump({u"--help"});
   EXPECT_EQ(Help.Code, 0);
-  EXPECT_EQ(Help.Out.rfind("usage: PdxDump [--json] TABLE.DB\n", 0), 0u);
+  EXPECT_EQ(Help.Out.rfind("usage: PdxDump [--json] [--codepage N] [--no-blobs] TABLE.DB\n", 0), 0u);
+  for (const char* Documented : {"\\xNN", "day:N", "ms:N", "hexadecimal, in CSV and JSON alike", "--no-blobs"})
+    EXPECT_NE(Help.Out.find(Documented), std::string::npos) << Documented;
 }

@@ -6,17 +6,27 @@
 //                                       every field of the pxlib-written table (Long, Number,
 //                                       Alpha 20, Timestamp) in a loop written for it alone:
 //                                       the least the same conversions cost
+//   PdxReadBench TABLE [RUNS] --blobs   median time of reading every value, memos and blobs from
+//                                       the blob file beside the table, BCD as exact decimals
+//   PdxReadBench TABLE [RUNS] --dump    median time of PdxDump's whole CSV output, thrown away
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+#include <streambuf>
+#include <string>
 #include <vector>
 
 #include "core/Conversions.h"
+#include "paradox/PdxBlobFile.h"
+#include "paradox/PdxFieldTypes.h"
 #include "paradox/PdxFile.h"
 #include "platform/Files.h"
+#include "tools/PdxDumpRun.h"
+#include "tools/PdxDumpValues.h"
 
 namespace {
 
@@ -37,6 +47,60 @@ double ConvertAll(const Text& APath) {
     }
   }
   return Sum;
+}
+
+// Every value: integers converted, BCD as its decimal text, memos and blobs
+// read from the blob file; a sum over their sizes.
+double ReadWithBlobs(const Text& APath) {
+  TPdxFile Table(APath);
+  TPdxBlobFile Blobs(TPdxBlobFile::NameBeside(APath));
+  std::vector<uint8_t> Stored, Value;
+  std::string Decimal;
+  double Sum = 0;
+  for (int32_t Index = 0; TPdxRecord* Record = Table.RecordInfo(Index); ++Index) {
+    for (int32_t Field = 0; Field < Table.FieldCount(); ++Field) {
+      const TPdxFieldInfo& Info = *Table.FieldInfos(Field);
+      switch (Info.TypeVal()) {
+        case ftLong: Sum += Record->FieldAsInteger(Info.Name(), 0); break;
+        case ftBCD:
+          Record->StoredField(Field, Stored);
+          if (BcdText(Stored.data(), Info.FieldSize(), Decimal)) Sum += static_cast<double>(Decimal.size());
+          break;
+        case ftMemoBlob:
+        case ftBLOb: {
+          Record->StoredField(Field, Stored);
+          Blobs.Read(TPdxBlobReference(Stored.data(), static_cast<int32_t>(Stored.size())), Value);
+          Sum += static_cast<double>(Value.size());
+          break;
+        }
+        default: Sum += static_cast<double>(Record->FieldAsString(Info.Name(), u"").size());
+      }
+    }
+  }
+  return Sum;
+}
+
+// Output that goes nowhere, counted.
+class TCountingBuffer : public std::streambuf {
+ public:
+  double Count = 0;
+
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize ACount) override {
+    Count += static_cast<double>(ACount);
+    return ACount;
+  }
+  int_type overflow(int_type AChar) override {
+    ++Count;
+    return AChar;
+  }
+};
+
+double Dump(const Text& APath) {
+  TCountingBuffer Buffer;
+  std::ostream Out(&Buffer), Err(&Buffer);
+  if (RunPdxDump({APath}, Out, Err) != 0) std::exit(1);
+  return Buffer.Count;
 }
 
 std::vector<uint8_t> FileBytes(const Text& APath) {
@@ -94,25 +158,28 @@ double ByHand(const Text& APath) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: PdxReadBench TABLE [RUNS] [--floor | --by-hand]\n");
+    std::fprintf(stderr, "usage: PdxReadBench TABLE [RUNS] [--floor | --by-hand | --blobs | --dump]\n");
     return 2;
   }
   const Text Path = Utf8ToText(argv[1]);
   const int Runs = argc > 2 && argv[2][0] != '-' ? std::atoi(argv[2]) : 5;
   const char* Mode = argv[argc - 1];
   const bool Floor = std::strcmp(Mode, "--floor") == 0, Hand = std::strcmp(Mode, "--by-hand") == 0;
+  const bool WithBlobs = std::strcmp(Mode, "--blobs") == 0, Dumped = std::strcmp(Mode, "--dump") == 0;
   std::vector<double> Times;
   double Check = 0;
   for (int Run = 0; Run < Runs; ++Run) {
     const auto Start = std::chrono::steady_clock::now();
-    Check += Floor ? ReadBytes(Path) : Hand ? ByHand(Path) : ConvertAll(Path);
+    Check += Floor ? ReadBytes(Path) : Hand ? ByHand(Path) : WithBlobs ? ReadWithBlobs(Path) : Dumped ? Dump(Path) : ConvertAll(Path);
     Times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());
   }
   std::sort(Times.begin(), Times.end());
   std::printf("%s: median %.2f ms of %d runs (check %g)\n",
-              Floor  ? "read the file's bytes once"
-              : Hand ? "the same conversions by hand"
-                     : "open and convert every field",
+              Floor       ? "read the file's bytes once"
+              : Hand      ? "the same conversions by hand"
+              : WithBlobs ? "open and read every value, blobs included"
+              : Dumped    ? "PdxDump's whole CSV output"
+                          : "open and convert every field",
               Times[Times.size() / 2], Runs, Check);
   return 0;
 }

@@ -1,7 +1,11 @@
 // pxlib's side of the speed comparison:
-//   PxlibBench write TABLE RECORDS   a table of Long, Number, Alpha and Timestamp fields
-//   PxlibBench read TABLE [RUNS]     median time of RUNS (default 5) runs: open, PX_get_record
-//                                    for every record, PX_get_data_* for every field
+//   PxlibBench write TABLE RECORDS          a table of Long, Number, Alpha and Timestamp fields
+//   PxlibBench read TABLE [RUNS]            median time of RUNS (default 5) runs: open, PX_get_record
+//                                           for every record, PX_get_data_* for every field
+//   PxlibBench write-memos TABLE RECORDS    a table of Long, BCD, memo and binary blob fields with
+//                                           its blob file TABLE.mb; memos of 5 to 3000 bytes
+//   PxlibBench read-memos TABLE [RUNS]      the same runs over that table, blobs read from its blob
+//                                           file and BCD values as text
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,12 +42,55 @@ int Write(const char* APath, long ACount) {
   return 0;
 }
 
+// The memo of record AIndex: in the leader, in slots of small values, or in
+// blocks of its own.
+std::string MemoText(long AIndex) {
+  static const size_t Sizes[] = {5, 50, 300, 3000, 100};
+  std::string Text = "memo " + std::to_string(AIndex) + " ";
+  Text.resize(Sizes[AIndex % 5], static_cast<char>('a' + AIndex % 26));
+  return Text;
+}
+
+int WriteMemos(const char* APath, long ACount) {
+  pxdoc_t* Doc = PX_new();
+  auto* Fields = static_cast<pxfield_t*>(Doc->malloc(Doc, 4 * sizeof(pxfield_t), "fields"));
+  Fields[0] = {PX_strdup(Doc, "ID"), pxfLong, 4, 0};
+  Fields[1] = {PX_strdup(Doc, "AMOUNT"), pxfBCD, 17, 2};
+  Fields[2] = {PX_strdup(Doc, "NOTE"), pxfMemoBLOb, 20, 0};
+  Fields[3] = {PX_strdup(Doc, "DATA"), pxfBLOb, 10, 0};
+  if (PX_create_file(Doc, Fields, 4, APath, pxfFileTypNonIndexDB) != 0) return 1;
+  std::string Blobs = APath;
+  Blobs.replace(Blobs.size() - 2, 2, "mb");
+  if (PX_set_blob_file(Doc, Blobs.c_str()) != 0) return 1;
+  std::vector<char> Record(51);
+  for (long I = 0; I < ACount; ++I) {
+    std::fill(Record.begin(), Record.end(), '\0');
+    std::string Amount = std::to_string(I) + "." + std::to_string(I % 100 / 10) + std::to_string(I % 10);
+    std::string Memo = MemoText(I);
+    std::string Data(64, static_cast<char>(I));
+    PX_put_data_long(Doc, Record.data(), 4, static_cast<int>(I));
+    PX_put_data_bcd(Doc, Record.data() + 4, 2, Amount.data());
+    PX_put_data_blob(Doc, Record.data() + 21, 20, Memo.data(), static_cast<int>(Memo.size()));
+    PX_put_data_blob(Doc, Record.data() + 41, 10, Data.data(), static_cast<int>(Data.size()));
+    if (PX_put_record(Doc, Record.data()) < 0) return 1;
+  }
+  PX_close(Doc);
+  PX_delete(Doc);
+  return 0;
+}
+
 double ReadAll(const char* APath) {
   pxdoc_t* Doc = PX_new();
   if (PX_open_file(Doc, APath) < 0) std::exit(1);
   const int Fields = PX_get_num_fields(Doc);
   const int Records = PX_get_num_records(Doc);
   pxfield_t* Info = PX_get_fields(Doc);
+  // The blob file, for a table with blob fields.
+  bool HasBlobs = false;
+  for (int F = 0; F < Fields; ++F) HasBlobs = HasBlobs || Info[F].px_ftype == pxfMemoBLOb || Info[F].px_ftype == pxfBLOb;
+  std::string Blobs = APath;
+  Blobs.replace(Blobs.size() - 2, 2, "mb");
+  HasBlobs = HasBlobs && PX_set_blob_file(Doc, Blobs.c_str()) == 0;
   std::vector<char> Record(static_cast<size_t>(Doc->px_head->px_recordsize));
   double Sum = 0;
   for (int I = 0; I < Records; ++I) {
@@ -61,6 +108,26 @@ double ReadAll(const char* APath) {
         case pxfTimestamp: {
           double Value;
           if (PX_get_data_double(Doc, Data, Info[F].px_flen, &Value) > 0) Sum += Value;
+          break;
+        }
+        case pxfBCD: {
+          char* Value = nullptr;
+          if (PX_get_data_bcd(Doc, reinterpret_cast<unsigned char*>(Data), Info[F].px_fdc, &Value) > 0 &&
+              Value != nullptr) {
+            Sum += static_cast<double>(std::strlen(Value));
+            Doc->free(Doc, Value);
+          }
+          break;
+        }
+        case pxfMemoBLOb:
+        case pxfBLOb: {
+          char* Value = nullptr;
+          int Modification, Size;
+          if (HasBlobs && PX_get_data_blob(Doc, Data, Info[F].px_flen, &Modification, &Size, &Value) > 0 &&
+              Value != nullptr) {
+            Sum += Size;
+            Doc->free(Doc, Value);
+          }
           break;
         }
         default: {
@@ -83,8 +150,11 @@ double ReadAll(const char* APath) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "write") == 0) return Write(argv[2], std::strtol(argv[3], nullptr, 10));
-  if (argc < 3 || std::strcmp(argv[1], "read") != 0) {
-    std::fprintf(stderr, "usage: PxlibBench write TABLE RECORDS | PxlibBench read TABLE [RUNS]\n");
+  if (argc == 4 && std::strcmp(argv[1], "write-memos") == 0)
+    return WriteMemos(argv[2], std::strtol(argv[3], nullptr, 10));
+  if (argc < 3 || (std::strcmp(argv[1], "read") != 0 && std::strcmp(argv[1], "read-memos") != 0)) {
+    std::fprintf(stderr,
+                 "usage: PxlibBench write|write-memos TABLE RECORDS | PxlibBench read|read-memos TABLE [RUNS]\n");
     return 2;
   }
   PX_boot();

@@ -2,7 +2,9 @@
 # The Paradox reader's two goals, with every field of every record converted:
 #  1. a table of 1,000,000 records of 20 bytes: peak resident memory (goal: below 100 MB);
 #  2. a table of 200,000 records (Long, Number, Alpha, Timestamp) written by pxlib:
-#     the reader against pxlib doing the same work, and against reading the file's bytes once.
+#     the reader against pxlib doing the same work, and against reading the file's bytes once;
+#  3. a table of 100,000 records with memos, binary blobs and BCD, and its blob file, written by
+#     pxlib: every value read, blobs included, and PdxDump's whole output, against pxlib.
 #   bash bench/paradox/run.sh     (after: cmake --preset bench && cmake --build --preset bench)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -29,6 +31,12 @@ if [ -x "$bin/PxlibBench" ]; then
   "$bin/PdxReadBench" "$work/px200k.db" 7 --by-hand
   "$bin/PdxReadBench" "$work/px200k.db" 7
   "$bin/PxlibBench" read "$work/px200k.db" 7
+
+  "$bin/PxlibBench" write-memos "$work/memos.db" 100000
+  echo "100,000 records with memos written by pxlib: $(stat -c %s "$work/memos.db") + $(stat -c %s "$work/memos.mb") bytes"
+  "$bin/PdxReadBench" "$work/memos.db" 7 --blobs
+  "$bin/PdxReadBench" "$work/memos.db" 7 --dump
+  "$bin/PxlibBench" read-memos "$work/memos.db" 7
 else
   echo "pxlib is not installed: no comparison (apt-get install pxlib-dev, then rebuild the bench preset)"
 fi

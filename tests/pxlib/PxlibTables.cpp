@@ -5,6 +5,7 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <algorithm>
 #include <vector>
 
 namespace testing_support {
@@ -47,6 +48,33 @@ bool WritePxlibBcdTable(const std::string& APath, int ADay, int AVersion) {
   PX_put_data_long(Doc, Record.data() + 21, 4, ADay);
   PX_put_data_long(Doc, Record.data() + 25, 4, AVersion);
   Written = Written && PX_put_record(Doc, Record.data()) >= 0;
+  PX_close(Doc);
+  PX_delete(Doc);
+  return Written;
+}
+
+bool WritePxlibBlobTable(const std::string& APath, const std::string& ABlobPath, const TPxlibBlobRow* ARows,
+                         size_t ACount, int ACodePage) {
+  pxdoc_t* Doc = PX_new();
+  if (Doc == nullptr) return false;
+  auto* Fields = static_cast<pxfield_t*>(Doc->malloc(Doc, 4 * sizeof(pxfield_t), "fields"));
+  Fields[0] = {PX_strdup(Doc, "ID"), pxfLong, 4, 0};
+  Fields[1] = {PX_strdup(Doc, "AMOUNT"), pxfBCD, 17, 2};
+  Fields[2] = {PX_strdup(Doc, "NOTE"), pxfMemoBLOb, 20, 0};
+  Fields[3] = {PX_strdup(Doc, "DATA"), pxfBLOb, 10, 0};
+  bool Written = PX_create_file(Doc, Fields, 4, APath.c_str(), pxfFileTypNonIndexDB) == 0 &&
+                 PX_set_value(Doc, "codepage", static_cast<float>(ACodePage)) == 0 &&
+                 PX_set_blob_file(Doc, ABlobPath.c_str()) == 0;
+  std::vector<char> Record(51);
+  for (size_t I = 0; Written && I < ACount; ++I) {
+    std::fill(Record.begin(), Record.end(), '\0');
+    std::string Amount = ARows[I].Amount, Note = ARows[I].Note, Data = ARows[I].Data;
+    PX_put_data_long(Doc, Record.data(), 4, ARows[I].Id);
+    PX_put_data_bcd(Doc, Record.data() + 4, 2, Amount.data());
+    PX_put_data_blob(Doc, Record.data() + 21, 20, Note.data(), static_cast<int>(Note.size()));
+    PX_put_data_blob(Doc, Record.data() + 41, 10, Data.data(), static_cast<int>(Data.size()));
+    Written = PX_put_record(Doc, Record.data()) >= 0;
+  }
   PX_close(Doc);
   PX_delete(Doc);
   return Written;

@@ -19,4 +19,18 @@ bool WritePxlibTable(const std::string& APath, const TPxlibRow* ARows, size_t AC
 // the day number ADay, DBVRS (Long) AVersion.
 bool WritePxlibBcdTable(const std::string& APath, int ADay, int AVersion);
 
+struct TPxlibBlobRow {
+  int Id;
+  std::string Amount;  // a decimal as pxlib takes it
+  std::string Note;
+  std::string Data;
+};
+
+// Writes ID (Long), AMOUNT (BCD, 2 decimals), NOTE (memo, a leader of 10
+// bytes) and DATA (binary blob, no leader), one record a row, the values
+// beyond the leaders in the blob file ABlobPath; the header names code page
+// ACodePage. False when pxlib refuses.
+bool WritePxlibBlobTable(const std::string& APath, const std::string& ABlobPath, const TPxlibBlobRow* ARows,
+                         size_t ACount, int ACodePage);
+
 }  // namespace testing_support

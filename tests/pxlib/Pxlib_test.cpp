@@ -1,6 +1,7 @@
 // Tables written by pxlib, read by our reader.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 #include "core/Conversions.h"
@@ -8,6 +9,7 @@
 #include "projectid/ProjectIdentifier.h"
 #include "tests/pxlib/PxlibTables.h"
 #include "tests/support/TestFiles.h"
+#include "tools/PdxDumpRun.h"
 
 using testing_support::TPxlibRow;
 
@@ -58,4 +60,45 @@ TEST(PxlibTables, FieldsAfterABCDFieldReadRight) {
   EXPECT_EQ(Record->FieldAsInteger(u"ID", -1), 7);
   EXPECT_EQ(Record->Field(2)->AsInteger(), 730120);
   EXPECT_EQ(Record->FieldAsInteger(u"DBVRS", -1), 1022);
+}
+
+TEST(PxlibTables, PdxDumpShowsPxlibsMemosBlobsAndBcdValues) {
+  testing_support::TTempFolder Folder;
+  std::string Binary;
+  for (int I = 0; I < 3001; ++I) Binary += static_cast<char>(I * 7);
+  const std::vector<testing_support::TPxlibBlobRow> Rows = {
+      {1, "111.11", "short", "\x01"},
+      {2, "-12.34", std::string(300, 'n') + " M\x81ller", Binary},
+      {3, "0", std::string(40, 'q'), std::string(200, '\xAB')},
+      {4, "-0.05", "x", "\xFF"},
+  };
+  // The blob file's name in another letter case than the table's.
+  ASSERT_TRUE(testing_support::WritePxlibBlobTable((Folder.Path() / "notes.db").string(),
+                                                   (Folder.Path() / "NOTES.MB").string(), Rows.data(), Rows.size(), 850));
+  std::ostringstream Out, Err;
+  EXPECT_EQ(RunPdxDump({u"--json", Folder / u"notes.db"}, Out, Err), 0) << Err.str();
+  std::istringstream Lines(Out.str());
+  std::string Line;
+  std::getline(Lines, Line);
+  EXPECT_NE(Line.find("\"code_page\":850,\"text_code_page\":850,"), std::string::npos) << Line;
+  const auto Hex = [](const std::string& ABytes) {
+    std::string Result;
+    for (const char C : ABytes) {
+      char Digits[3];
+      std::snprintf(Digits, sizeof Digits, "%02x", static_cast<unsigned char>(C));
+      Result += Digits;
+    }
+    return Result;
+  };
+  const std::string Expected[] = {
+      "[1,111.11,\"short\",\"01\"]",
+      "[2,-12.34,\"" + std::string(300, 'n') + " M\xC3\xBCller\",\"" + Hex(Binary) + "\"]",
+      "[3,0.00,\"" + std::string(40, 'q') + "\",\"" + Hex(std::string(200, '\xAB')) + "\"]",
+      "[4,-0.05,\"x\",\"ff\"]",
+  };
+  for (const std::string& Record : Expected) {
+    ASSERT_TRUE(std::getline(Lines, Line));
+    EXPECT_EQ(Line, Record);
+  }
+  EXPECT_FALSE(std::getline(Lines, Line));
 }

@@ -40,6 +40,57 @@ std::string EncodeAlpha(const std::string& AText, size_t ASize) {
   return Result;
 }
 
+std::string BuildBlobFile(const std::vector<std::string>& AValues, std::vector<std::string>& AReferences) {
+  constexpr size_t Chunk = 4096, SlotsEnd = 12 + 64 * 5;
+  std::string File(Chunk, '\0');
+  File[1] = 1;
+  size_t Slotted = 0, Slot = 64, Used = Chunk;  // the block of slots being filled
+  AReferences.clear();
+  for (size_t I = 0; I < AValues.size(); ++I) {
+    const std::string& Value = AValues[I];
+    std::string Reference(10, '\0');
+    const auto Modification = static_cast<uint16_t>(I + 1);
+    if (Value.size() <= SmallBlobLimit) {
+      const size_t Room = (Value.size() + 15) / 16 * 16;
+      if (Slot == 64 || Used + Room > Chunk) {
+        Slotted = File.size();
+        File += std::string(Chunk, '\0');
+        File[Slotted] = 3;
+        File[Slotted + 1] = 1;
+        Slot = 0;
+        Used = (SlotsEnd + 15) / 16 * 16;
+      }
+      const size_t Entry = Slotted + 12 + Slot * 5;
+      File[Entry] = static_cast<char>(Used / 16);
+      File[Entry + 1] = static_cast<char>(Room / 16);
+      Put16(File, Entry + 2, Modification);
+      File[Entry + 4] = static_cast<char>(Value.size() % 16);
+      File.replace(Slotted + Used, Value.size(), Value);
+      Put32(Reference, 0, static_cast<uint32_t>(Slotted + Slot));
+      Used += Room;
+      ++Slot;
+    } else {
+      const size_t Block = File.size();
+      const size_t Chunks = (9 + Value.size() + Chunk - 1) / Chunk;
+      File += std::string(Chunks * Chunk, '\0');
+      File[Block] = 2;
+      Put16(File, Block + 1, static_cast<uint16_t>(Chunks));
+      Put32(File, Block + 3, static_cast<uint32_t>(Value.size()));
+      Put16(File, Block + 7, Modification);
+      File.replace(Block + 9, Value.size(), Value);
+      Put32(Reference, 0, static_cast<uint32_t>(Block + 0xFF));
+    }
+    Put32(Reference, 4, static_cast<uint32_t>(Value.size()));
+    Put16(Reference, 8, Modification);
+    AReferences.push_back(Reference);
+  }
+  return File;
+}
+
+std::string EncodeBlobField(const std::string& AValue, const std::string& AReference, size_t ALeaderSize) {
+  return EncodeAlpha(AValue, ALeaderSize) + AReference;
+}
+
 std::string BuildParadoxTable(const std::vector<TTableField>& AFields, const std::vector<std::string>& ARecords,
                               const TTableLayout& ALayout) {
   size_t RecordSize = 0;
@@ -63,6 +114,7 @@ std::string BuildParadoxTable(const std::vector<TTableField>& AFields, const std
   Put16(Head, 33, static_cast<uint16_t>(AFields.size()));
   Put32(Head, 52, 0xDEADBEEF);  // what the file says here is not used
   Head[57] = static_cast<char>(ALayout.FileVersionID);
+  if (At120) Put16(Head, 106, ALayout.CodePage);
   Head.resize(Descriptors);
   for (const TTableField& Field : AFields) {
     Head += static_cast<char>(Field.Type);

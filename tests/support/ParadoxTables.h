@@ -25,6 +25,8 @@ struct TTableLayout {
   // Non-empty: the table name area as real writers keep it, these bytes
   // zero-padded to its fixed size (79 bytes, 261 from version 12).
   std::string TableNameArea;
+  // The code page the header names (headers with descriptors at 120 only).
+  uint16_t CodePage = 0;
 };
 
 // A table with the fields and the records (each the record's stored bytes),
@@ -38,5 +40,15 @@ std::string EncodeShort(int16_t AValue);
 std::string EncodeLong(int32_t AValue);
 std::string EncodeNumber(double AValue);
 std::string EncodeAlpha(const std::string& AText, size_t ASize);
+
+// A blob file (.MB) holding AValues: a header chunk, then the values of up to
+// SmallBlobLimit bytes in blocks of 64 slots, each larger one in a block of
+// its own. AReferences gets, for each value, the 10 bytes a record keeps to
+// place it.
+constexpr size_t SmallBlobLimit = 2048;
+std::string BuildBlobFile(const std::vector<std::string>& AValues, std::vector<std::string>& AReferences);
+// A memo or blob field of ALeaderSize + 10 bytes: the value's first bytes,
+// then the reference.
+std::string EncodeBlobField(const std::string& AValue, const std::string& AReference, size_t ALeaderSize);
 
 }  // namespace testing_support

@@ -1,0 +1,28 @@
+#pragma once
+// The type codes of Paradox fields, as a field descriptor's first byte holds
+// them.
+#include <cstdint>
+
+enum TPdxFieldType : uint8_t {
+  ftAlpha = 1,
+  ftDate = 2,
+  ftShort = 3,
+  ftLong = 4,
+  ftCurrency = 5,
+  ftNumber = 6,
+  ftLogical = 9,
+  ftMemoBlob = 12,
+  ftBLOb = 13,
+  ftFormattedBlob = 14,
+  ftOLE = 15,
+  ftGraphic = 16,
+  ftTime = 20,
+  ftTimestamp = 21,
+  ftAutoInc = 22,
+  ftBCD = 23,
+  ftBytes = 24,
+};
+
+// A BCD field takes this many bytes of a record; its size byte holds its
+// decimals.
+constexpr int32_t PdxBCDLength = 17;
