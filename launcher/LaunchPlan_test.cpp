@@ -248,3 +248,28 @@ TEST_F(LaunchSequenceFailures, ALegacyFileThePlanCallsUnwritableStopsTheLaunchWi
   }
   EXPECT_FALSE(fs::exists(Root.Path() / "blocker" / "windows"));
 }
+
+// A program the system would not run is known before anything is written,
+// asked or closed: the running session stays, and the launcher reports what
+// the plan foresaw.
+TEST_F(LaunchSequenceFailures, AProgramThatCannotRunCostsNoSessionAndWritesNothing) {
+  Fake.WindowsFolder = ToText(Root.Path());
+  Fake.Processes = {{4, u"KALVENTRA.EXE"}};
+  Fake.CheckResult = {false, u"Exec format error"};
+  WriteFileBytes(Root.Path() / "KALVENTRA.EXE", "not a program");
+  fs::create_directories(Root.Path() / "Project");
+  WriteFileBytes(Root.Path() / "Project" / "DBID.BIN", VersionBytes(1020));
+  WriteFileBytes(Settings, "1020=" + TextToUtf8(ToText(Root.Path() / "KALVENTRA.EXE")));
+  const TLaunchPlan P = PlanLaunch({ToText(Root.Path() / "Project")}, platform::ExecutablePath());
+  EXPECT_EQ(P.Stop, TLaunchStop::ProgramCannotStart);
+  EXPECT_FALSE(P.ProgramStarts);
+
+  EXPECT_EQ(Launch(1020, Root.Path() / "KALVENTRA.EXE"), 1);
+  ASSERT_EQ(Fake.Dialogs.size(), 1u);
+  EXPECT_EQ(Fake.Dialogs[0].Kind, platform::TMsgDlgType::Error);
+  EXPECT_EQ(Fake.Dialogs[0].Message, P.Message);
+  EXPECT_NE(P.Message.find(u"Exec format error"), Text::npos);
+  EXPECT_FALSE(fs::exists(Root.Path() / "SONDRAVE.INI"));
+  EXPECT_TRUE(Fake.CloseRequests.empty());
+  EXPECT_TRUE(Fake.Started.empty());
+}

@@ -751,3 +751,29 @@ TEST_F(ExplainLaunchE2E, TheToolFollowsALinkToTheLauncherAndTakesAProjectAfterDo
   EXPECT_EQ(Result.ExitCode, 0) << TextToUtf8(Result.Message);
   ExpectStartedWith(Harbour);
 }
+
+// A settings line naming a file the system would not run: the tool says so,
+// and the launcher stops with the same words before it writes SONDRAVE.INI
+// or asks about the session that runs, which keeps running.
+TEST_F(ExplainLaunchE2E, AProgramThatCannotRunIsForeseenAndCostsNoSession) {
+  const fs::path Old = Project(u"Old", 1020);
+  const fs::path Broken = Suite / "BROKEN.EXE";
+  WriteFileBytes(Broken, "not a program\n");
+  fs::permissions(Broken, fs::perms::owner_all);
+  Settings("1020=" + TextToUtf8(ToText(Broken)) + "\r\n");
+  const fs::path Session = SessionProgram("KALVENTRA.EXE");
+  testing_support::TChildProcess Running(Session, "polite");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+
+  const auto Report = Explain({u"--json", ToText(Old)});
+  EXPECT_EQ(Report.ExitCode, 1);
+  const auto Result = Run(ToText(Old), {}, platform::mrYes);
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_EQ(Result.Message.rfind(u"Cannot start \"" + ToText(Broken) + u"\"", 0), 0u) << TextToUtf8(Result.Message);
+  EXPECT_EQ(Result.Message.find(u"%1"), Text::npos) << TextToUtf8(Result.Message);
+  EXPECT_NE(Report.Output.find("\"stop\":\"programCannotStart\",\"message\":" + TextToUtf8(JsonString(Result.Message))),
+            std::string::npos)
+      << Report.Output << "\n" << TextToUtf8(Result.Message);
+  EXPECT_FALSE(Running.WaitForEnd(0));
+  EXPECT_FALSE(fs::exists(LegacyIni()));
+}
