@@ -51,6 +51,19 @@ void SplitMessage(std::string AOutput, Text& ATitle, Text& AMessage) {
   }
 }
 
+// A message reads "Title: text" and ends with a line end; a question is
+// followed by its prompt, and whatever is shown after the answer by that.
+void ReadMessages(std::string AOutput, TLaunchResult& AResult) {
+  std::string Later;
+  const size_t Prompt = AOutput.find("[Y/n] ");
+  if (Prompt != std::string::npos) {
+    Later = AOutput.substr(Prompt + 6);
+    AOutput.erase(Prompt);
+  }
+  SplitMessage(AOutput, AResult.Title, AResult.Message);
+  SplitMessage(Later, AResult.LastTitle, AResult.LastMessage);
+}
+
 }  // namespace
 
 TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
@@ -116,16 +129,7 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   }
   Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 
-  // A message reads "Title: text" and ends with a line end; a question is
-  // followed by its prompt, and whatever is shown after the answer by that.
-  std::string Later;
-  const size_t Prompt = Output.find("[Y/n] ");
-  if (Prompt != std::string::npos) {
-    Later = Output.substr(Prompt + 6);
-    Output.erase(Prompt);
-  }
-  SplitMessage(Output, Result.Title, Result.Message);
-  SplitMessage(Later, Result.LastTitle, Result.LastMessage);
+  ReadMessages(Output, Result);
   return Result;
 }
 
@@ -275,15 +279,7 @@ TLaunchResult TLauncherProcess::WaitForEnd() {
   // What it wrote before it ended is in the pipe.
   FState->Drain();
   Result.ExitCode = FState->Status && WIFEXITED(*FState->Status) ? WEXITSTATUS(*FState->Status) : -1;
-  std::string Output = FState->Shown;
-  std::string Later;
-  const size_t Prompt = Output.find("[Y/n] ");
-  if (Prompt != std::string::npos) {
-    Later = Output.substr(Prompt + 6);
-    Output.erase(Prompt);
-  }
-  SplitMessage(Output, Result.Title, Result.Message);
-  SplitMessage(Later, Result.LastTitle, Result.LastMessage);
+  ReadMessages(FState->Shown, Result);
   return Result;
 }
 

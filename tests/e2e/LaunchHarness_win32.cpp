@@ -40,6 +40,20 @@ Text WindowText(HWND AWindow) {
   return FromWide(Buffer.data(), static_cast<size_t>(Length));
 }
 
+// A box's title and text: the first box's, or the last one's after it.
+void RecordBox(HWND ABox, TLaunchResult& AResult) {
+  const HWND Static = ::GetDlgItem(ABox, MessageTextId);
+  const Text Title = WindowText(ABox);
+  const Text Message = Static != nullptr ? WindowText(Static) : Text();
+  if (AResult.Title.empty()) {
+    AResult.Title = Title;
+    AResult.Message = Message;
+  } else {
+    AResult.LastTitle = Title;
+    AResult.LastMessage = Message;
+  }
+}
+
 // Presses the box's only button, or the answer asked for (No unless Yes) on
 // a question.
 void AnswerBox(HWND ABox, const std::optional<int>& AAnswer) {
@@ -78,16 +92,7 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
     // A box stays on the screen a moment after it was answered.
     if (Search.Box == nullptr || Search.Box == Answered) continue;
     Answered = Search.Box;
-    const HWND Static = ::GetDlgItem(Search.Box, MessageTextId);
-    const Text Title = WindowText(Search.Box);
-    const Text Message = Static != nullptr ? WindowText(Static) : Text();
-    if (Result.Title.empty()) {
-      Result.Title = Title;
-      Result.Message = Message;
-    } else {
-      Result.LastTitle = Title;
-      Result.LastMessage = Message;
-    }
+    RecordBox(Search.Box, Result);
     AnswerBox(Search.Box, ARequest.Answer);
   }
   DWORD ExitCode = 0;
@@ -164,16 +169,7 @@ struct TLauncherProcess::TState {
     if (Search.Box == nullptr || Search.Box == Box) return;
     Box = Search.Box;
     Answered = false;
-    const HWND Static = ::GetDlgItem(Box, MessageTextId);
-    const Text Title = WindowText(Box);
-    const Text Message = Static != nullptr ? WindowText(Static) : Text();
-    if (Result.Title.empty()) {
-      Result.Title = Title;
-      Result.Message = Message;
-    } else {
-      Result.LastTitle = Title;
-      Result.LastMessage = Message;
-    }
+    RecordBox(Box, Result);
     if (AutoAnswer || ::GetDlgItem(Box, IDNO) == nullptr) Answer(AutoAnswer);
   }
 

@@ -79,6 +79,16 @@ class LauncherE2E : public ::testing::Test {
            "\r\n";
   }
 
+  // Ways to keep SONDRAVE.INI from taking a folder: read-only, or a folder
+  // in its place.
+  std::vector<std::function<void()>> UnwritableLegacyIni() const {
+    return {[this] {
+              WriteFileBytes(LegacyIni(), "[Directories]\r\n");
+              fs::permissions(LegacyIni(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            },
+            [this] { fs::create_directories(LegacyIni()); }};
+  }
+
   // A project folder holding a DBID.BIN of that version.
   fs::path Project(const Text& AName, int32_t AVersion) {
     // In the system's own form: the launcher passes a folder on that way.
@@ -388,12 +398,7 @@ TEST_F(LauncherE2E, TheLegacyWriteKeepsEverythingElseInTheFile) {
 TEST_F(LauncherE2E, ALegacyFileThatCannotBeWrittenEndsInTheErrorReport) {
   const fs::path Old = Project(u"Old", 1016);
   Settings(SuiteLine(1016));
-  const auto ReadOnly = [&] {
-    WriteFileBytes(LegacyIni(), "[Directories]\r\n");
-    fs::permissions(LegacyIni(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  };
-  const auto FolderInItsPlace = [&] { fs::create_directories(LegacyIni()); };
-  for (const auto& Prepare : {std::function<void()>(ReadOnly), std::function<void()>(FolderInItsPlace)}) {
+  for (const auto& Prepare : UnwritableLegacyIni()) {
     RemoveLegacyIni();
     fs::remove(Suite / suite_record::FileName);
     Prepare();
@@ -688,12 +693,7 @@ TEST_F(ExplainLaunchE2E, EachStopIsExplainedWithTheLaunchersMessage) {
 TEST_F(ExplainLaunchE2E, TheToolAndTheLauncherAgreeOnALegacyFileThatCannotTakeTheFolder) {
   const fs::path Old = Project(u"Old", 1016);
   Settings(SuiteLine(1016));
-  const auto ReadOnly = [&] {
-    WriteFileBytes(LegacyIni(), "[Directories]\r\n");
-    fs::permissions(LegacyIni(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  };
-  const auto FolderInItsPlace = [&] { fs::create_directories(LegacyIni()); };
-  for (const auto& Prepare : {std::function<void()>(ReadOnly), std::function<void()>(FolderInItsPlace)}) {
+  for (const auto& Prepare : UnwritableLegacyIni()) {
     RemoveLegacyIni();
     fs::remove(Suite / suite_record::FileName);
     Prepare();
@@ -776,4 +776,24 @@ TEST_F(ExplainLaunchE2E, AProgramThatCannotRunIsForeseenAndCostsNoSession) {
       << Report.Output << "\n" << TextToUtf8(Result.Message);
   EXPECT_FALSE(Running.WaitForEnd(0));
   EXPECT_FALSE(fs::exists(LegacyIni()));
+}
+
+// A settings value written with slashes: on Windows, which takes them for
+// its delimiter, the program still runs in its own folder, and the tool
+// says the same folder.
+TEST_F(ExplainLaunchE2E, AProgramWrittenWithSlashesRunsInItsOwnFolder) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  std::string Program = TextToUtf8(ToText(SuiteProgram));
+  for (char& C : Program)
+    if (C == '\\') C = '/';
+  Settings("1030=" + Program + "\r\n");
+  const auto Report = Explain({ToText(Harbour)});
+  EXPECT_EQ(Report.ExitCode, 0) << Report.Output;
+  std::string Folder = Program.substr(0, Program.rfind('/'));
+  EXPECT_EQ(ReportLine(Report.Output, "Current folder"), Folder);
+  EXPECT_EQ(Run(ToText(Harbour)).ExitCode, 0);
+  const auto Record = Received();
+  ASSERT_FALSE(Record.empty()) << "the suite program was not started";
+  // The folder the system reports, in its own form.
+  EXPECT_EQ(Record.at("cwd"), TextToUtf8(ToText(Suite)));
 }
