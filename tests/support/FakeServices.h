@@ -31,6 +31,10 @@ class TFakeServices final : public platform::TSystemServices {
     Started.push_back(AStart);
     return StartResult;
   }
+  platform::TRunResult RunToEnd(const platform::TProgramRun& ARun) override {
+    Runs.push_back(ARun);
+    return RunResult;
+  }
   void ReportApplicationError(const Text& AKind, const Text& AMessage) override {
     Errors.push_back(AKind + u": " + AMessage);
   }
@@ -120,6 +124,8 @@ class TFakeServices final : public platform::TSystemServices {
   std::vector<platform::TProgramStart> Started;
   platform::TStartResult StartResult{true, Text()};
   platform::TStartResult CheckResult{true, Text()};
+  std::vector<platform::TProgramRun> Runs;
+  platform::TRunResult RunResult{true, Text(), 0, std::string(), std::string()};
   std::vector<Text> Errors;
   std::vector<uint32_t> Sleeps;
 
