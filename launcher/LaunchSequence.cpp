@@ -77,7 +77,10 @@ Text WineComplaint(const std::string& AErrorOutput) {
     size_t End = AErrorOutput.find('\n', Start);
     if (End == std::string::npos) End = AErrorOutput.size();
     const std::string Line = AErrorOutput.substr(Start, End - Start);
-    if (Line.rfind("wine: ", 0) == 0) Result += (Result.empty() ? u"" : u" ") + Utf8ToText(Line.substr(6));
+    if (Line.rfind("wine: ", 0) == 0) {
+      if (!Result.empty()) Result += u' ';
+      Result += Utf8ToText(Line.substr(6));
+    }
     Start = End + 1;
   }
   return Result;

@@ -88,7 +88,10 @@ TRunResult RunToEnd(const TProgramRun& ARun) {
                                             OPEN_EXISTING, 0, nullptr));
 
   Text CommandLine = Quoted(ARun.Executable);
-  for (const Text& Argument : ARun.Arguments) CommandLine += u" " + Quoted(Argument);
+  for (const Text& Argument : ARun.Arguments) {
+    CommandLine += u' ';
+    CommandLine += Quoted(Argument);
+  }
   std::vector<wchar_t> Line(CommandLine.begin(), CommandLine.end());
   Line.push_back(L'\0');
   std::vector<wchar_t> Environment = EnvironmentFor(ARun.Environment);
