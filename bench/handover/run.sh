@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Times the Linux launcher's hand-over to the Windows launcher in a Wine
+# prefix (native launcher start to its exit: Wine runs the Windows launcher,
+# which starts the suite program) against the floor: the same suite program
+# started directly with the same Wine in the same prefix. Both cold (no
+# wineserver: every run pays for starting it and the prefix's services) and
+# warm (a persistent wineserver already running).
+#   bash bench/handover/run.sh
+# Builds nothing: needs build/dev (cmake --preset dev && cmake --build --preset dev)
+# and build/win64 (cmake --preset win64 && cmake --build --preset win64).
+# Runs in a prefix of its own under a temporary folder, with an X display of
+# its own, and removes both at the end. Takes a few minutes.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+native=$PWD/build/dev/bin
+windows=$PWD/build/win64/bin
+installer=$windows/Kalventra-Launcher-1.0.0-setup.exe
+project=$PWD/examples/Harbour
+# The 32-bit Wine does not run where the kernel runs no 32-bit programs.
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+warm_runs=40
+cold_runs=15
+[ -x "$native/Start_Kalventra" ] && [ -f "$windows/SuiteHelper.exe" ] && [ -f "$installer" ] || {
+  echo "Build the dev and win64 presets first (cmake --build --preset dev; cmake --build --preset win64)." >&2
+  exit 1
+}
+
+work=$(mktemp -d /tmp/bench-wine-XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+# No mono or gecko prompts, no menu entries.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+xvfb_pid=
+cleanup() {
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# A display of our own: a launch on a desktop loads Wine's X11 driver.
+number=140
+while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$number"
+for _ in $(seq 600); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
+
+echo "Making the prefix and installing the Windows launcher ..." >&2
+"$wine" wineboot -i >/dev/null 2>&1
+"$wine" "$installer" /S >/dev/null 2>&1
+# The registry reaches system.reg when the server ends; the hand-over reads it there.
+"$wineserver" -w
+suite_dir=$WINEPREFIX/drive_c/Suite
+mkdir -p "$suite_dir"
+cp "$windows/SuiteHelper.exe" "$suite_dir/KALVENTRA.EXE"
+printf '1030=C:\\Suite\\KALVENTRA.EXE\r\n' >>"$WINEPREFIX/drive_c/Program Files/Kalventra Launcher/Start_Kalventra.ini"
+mkdir "$work/native"
+cp "$native/Start_Kalventra" "$work/native/"
+printf 'wineprefix=%s\nwine=%s\n' "$WINEPREFIX" "$wine" >"$work/native/Start_Kalventra.ini"
+windows_project="Z:${project//\//\\}"
+
+# The launcher returns once the suite program is started, not ended. A suite
+# program still running when the next launch looks would be a running session
+# (a question that waits for an answer), so each hand-over waits first for the
+# previous suite program of this prefix to end; that wait is not timed.
+cat >"$work/settle.sh" <<EOF
+while true; do
+  running=
+  for pid in \$(pgrep -f '^C:\\\\Suite\\\\KALVENTRA\\.EXE'); do
+    tr '\\0' '\\n' <"/proc/\$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && running=yes
+  done
+  [ -z "\$running" ] && exit 0
+  sleep 0.01
+done
+EOF
+cat >"$work/cold.sh" <<EOF
+bash "$work/settle.sh"
+"$wineserver" -k 2>/dev/null
+"$wineserver" -w 2>/dev/null
+exit 0
+EOF
+
+handover=("$work/native/Start_Kalventra" "$project")
+direct=("$wine" 'C:\Suite\KALVENTRA.EXE' "/OPEN=$windows_project")
+
+# Each launch must reach the suite program, with the project as the argument.
+reaches_suite() {  # name, command...
+  rm -f "$suite_dir/received.txt"
+  "${@:2}" >/dev/null
+  bash "$work/settle.sh"
+  grep -qF "/OPEN=" "$suite_dir/received.txt" && grep -qF "$windows_project" "$suite_dir/received.txt" || {
+    echo "The $1 launch did not reach the suite program." >&2
+    exit 1
+  }
+}
+reaches_suite hand-over "${handover[@]}"
+reaches_suite direct "${direct[@]}"
+# hyperfine -N splits its commands as a shell would.
+handover=$(printf '%q ' "${handover[@]}")
+direct=$(printf '%q ' "${direct[@]}")
+
+echo "Warm ..." >&2
+# A persistent server in place of the one the checks left, which would end.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
+"$wineserver" -p
+hyperfine -N --warmup 5 --runs "$warm_runs" --export-json "$work/warm.json" \
+  --prepare "bash $work/settle.sh" -n hand-over "$handover" \
+  --prepare "bash $work/settle.sh" -n direct "$direct" >&2
+
+echo "Cold ..." >&2
+hyperfine -N --runs "$cold_runs" --export-json "$work/cold.json" \
+  --prepare "bash $work/cold.sh" -n hand-over "$handover" \
+  --prepare "bash $work/cold.sh" -n direct "$direct" >&2
+
+python3 - "$work/cold.json" "$work/warm.json" <<'PY'
+import json, sys
+goals = {"cold": 1.3, "warm": 2.5}
+print("| server | hand-over (ms) | direct (ms) | hand-over / direct | goal |")
+print("|---|---:|---:|---:|---:|")
+for kind, path in zip(("cold", "warm"), sys.argv[1:]):
+    means = {r["command"]: r["mean"] * 1000 for r in json.load(open(path))["results"]}
+    ratio = means["hand-over"] / means["direct"]
+    mark = "met" if ratio <= goals[kind] else "missed"
+    print(f"| {kind} | {means['hand-over']:.0f} | {means['direct']:.0f} | {ratio:.2f}x | "
+          f"<= {goals[kind]}x, {mark} |")
+PY
