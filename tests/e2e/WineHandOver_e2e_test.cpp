@@ -5,6 +5,7 @@
 // answered on the X display with xdotool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -178,28 +179,36 @@ std::vector<std::string> WindowsTitled(const std::string& ATitle) {
   return Ids;
 }
 
-// Waits for a box with that title to show, then presses the key in it;
-// false when none showed within the ceiling.
+// Waits for a box with that title to show, presses the key in it and waits
+// for it to go; fails when none showed within the ceiling.
 testing::AssertionResult AnswerBox(const std::string& ATitle, const char* AKey) {
   const auto Deadline = TClock::now() + Ceiling;
   while (TClock::now() < Deadline) {
     const std::vector<std::string> Boxes = WindowsTitled(ATitle);
-    if (!Boxes.empty()) {
-      const platform::TRunResult Pressed =
-          RunProgram("xdotool", {u"key", u"--window", Utf8ToText(Boxes.front()), Utf8ToText(AKey)}, {});
-      if (Pressed.ExitCode == 0) return testing::AssertionSuccess();
-      return testing::AssertionFailure() << "xdotool key: " << Pressed.ErrorOutput << TextToUtf8(Pressed.Reason);
+    if (Boxes.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const platform::TRunResult Pressed =
+        RunProgram("xdotool", {u"key", u"--window", Utf8ToText(Boxes.front()), Utf8ToText(AKey)}, {});
+    if (Pressed.ExitCode != 0)
+      return testing::AssertionFailure() << "xdotool key: " << Pressed.ErrorOutput << TextToUtf8(Pressed.Reason);
+    // The next box looked for is not this one, still on the screen.
+    while (TClock::now() < Deadline) {
+      const std::vector<std::string> Still = WindowsTitled(ATitle);
+      if (std::find(Still.begin(), Still.end(), Boxes.front()) == Still.end()) return testing::AssertionSuccess();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return testing::AssertionFailure() << "the box \"" << ATitle << "\" stayed after " << AKey;
   }
   const platform::TRunResult Last = RunProgram("xdotool", {u"search", u"--name", u"."}, {});
   return testing::AssertionFailure() << "no box \"" << ATitle << "\" showed; windows: " << Last.Output
                                      << Last.ErrorOutput << TextToUtf8(Last.Reason);
 }
 
-// Stand-in suite programs running in the prefix: processes Wine runs
-// C:\Suite\KALVENTRA.EXE for, with the prefix in their environment.
-int RunningStandIns(const fs::path& APrefix) {
+// Processes Wine runs the Windows program for in the prefix (the prefix in
+// their environment).
+int RunningInPrefix(const fs::path& APrefix, const std::string& AProgram) {
   int Count = 0;
   for (const fs::directory_entry& Entry : fs::directory_iterator("/proc")) {
     const std::string Name = Entry.path().filename().string();
@@ -208,12 +217,22 @@ int RunningStandIns(const fs::path& APrefix) {
     std::getline(std::ifstream(Entry.path() / "cmdline"), Arguments, '\0');
     std::ifstream EnvironmentFile(Entry.path() / "environ");
     Environment.assign(std::istreambuf_iterator<char>(EnvironmentFile), std::istreambuf_iterator<char>());
-    if (Arguments == "C:\\Suite\\KALVENTRA.EXE" &&
+    if (Arguments == AProgram &&
         Environment.find(std::string("WINEPREFIX=") + APrefix.string() + '\0') != std::string::npos)
       ++Count;
   }
   return Count;
 }
+
+// What came of a launch started in the background; one still waiting after
+// the ceiling (for a box nobody answered) is ended with all of Wine.
+platform::TRunResult Outcome(std::future<platform::TRunResult>& ALaunch, const fs::path& APrefix) {
+  if (ALaunch.wait_for(Ceiling) != std::future_status::ready)
+    RunProgram(WineServer, {u"-k"}, {u"WINEPREFIX=" + ToText(APrefix)});
+  return ALaunch.get();
+}
+
+int RunningStandIns(const fs::path& APrefix) { return RunningInPrefix(APrefix, "C:\\Suite\\KALVENTRA.EXE"); }
 
 }  // namespace
 
@@ -264,16 +283,43 @@ TEST_F(WineHandOverE2E, TwoDoubleClicksLeaveOneProgramAndNoStartsNothing) {
   for (int Round = 0; Round < 3; ++Round) {
     auto First = std::async(std::launch::async, [&] { return Launch(Project, true); });
     auto Second = std::async(std::launch::async, [&] { return Launch(Project, true); });
-    const testing::AssertionResult Asked = AnswerBox("Confirm", "n");
-    // Unanswered, the launchers would wait for ever.
-    if (!Asked) EndWine();
-    EXPECT_TRUE(Asked) << "round " << Round;
-    EXPECT_EQ(First.get().ExitCode, 0);
-    EXPECT_EQ(Second.get().ExitCode, 0);
+    EXPECT_TRUE(AnswerBox("Confirm", "n")) << "round " << Round;
+    EXPECT_EQ(Outcome(First, *Prefix).ExitCode, 0);
+    EXPECT_EQ(Outcome(Second, *Prefix).ExitCode, 0);
     EXPECT_EQ(RunningStandIns(*Prefix), 1) << "round " << Round;
     EndWine();
   }
   ::unsetenv("KAL_SUITE_STAYS");
+}
+
+// While one launch waits for the user's answer under Wine, the next
+// double-click waits on Linux, before Wine is even started for it.
+TEST_F(WineHandOverE2E, ALaunchWaitsOnLinuxWhileTheOneBeforeItAsks) {
+  StartWineWithDisplay();
+  const fs::path Project = Root->Path() / "Wartend";
+  WriteIdentifier(Project, 1030);
+  ::setenv("KAL_SUITE_STAYS", "1", 1);
+  ASSERT_EQ(Launch(Project, true).ExitCode, 0);
+  ASSERT_NE(Received(), "");
+
+  auto First = std::async(std::launch::async, [&] { return Launch(Project, true); });
+  const auto Asking = [&] { return !WindowsTitled("Confirm").empty(); };
+  const auto Deadline = TClock::now() + Ceiling;
+  while (!Asking() && TClock::now() < Deadline) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto Second = std::async(std::launch::async, [&] { return Launch(Project, true); });
+  // The tool sees the first launch's Linux lock taken.
+  const platform::TRunResult Json = Explain(Project, true);
+  EXPECT_TRUE(Holds(Json.Output, u"\"launchInProgress\":true")) << Json.Output;
+  EXPECT_EQ(RunningInPrefix(*Prefix, "C:\\Program Files\\Kalventra Launcher\\Start_Kalventra.exe"), 1);
+
+  for (const char* Which : {"first", "second"}) {
+    EXPECT_TRUE(AnswerBox("Confirm", "n")) << Which;
+  }
+  EXPECT_EQ(Outcome(First, *Prefix).ExitCode, 0);
+  EXPECT_EQ(Outcome(Second, *Prefix).ExitCode, 0);
+  EXPECT_EQ(RunningStandIns(*Prefix), 1);
+  ::unsetenv("KAL_SUITE_STAYS");
+  EndWine();
 }
 
 TEST_F(WineHandOverE2E, AStopTheWindowsLauncherMakesIsForeseenAndShownUnderWine) {
@@ -286,10 +332,8 @@ TEST_F(WineHandOverE2E, AStopTheWindowsLauncherMakesIsForeseenAndShownUnderWine)
   EXPECT_TRUE(Holds(Json.Output, u"\"message\":\"Version of project not recognized (1029)\"")) << Json.Output;
 
   auto Launched = std::async(std::launch::async, [&] { return Launch(Project, true); });
-  const testing::AssertionResult Shown = AnswerBox("Information", "Return");
-  if (!Shown) EndWine();
-  EXPECT_TRUE(Shown);
-  EXPECT_EQ(Launched.get().ExitCode, 0);
+  EXPECT_TRUE(AnswerBox("Information", "Return"));
+  EXPECT_EQ(Outcome(Launched, *Prefix).ExitCode, 0);
   EXPECT_FALSE(fs::exists(Record()));
 }
 
