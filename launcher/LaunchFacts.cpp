@@ -39,13 +39,13 @@ TIdentifierFacts ReadProjectVersion(const Text& AFolder) {
   return Facts;
 }
 
-TSettingsFacts LookupExecutable(int32_t AVersion, const Text& ASettingsFile) {
+TSettingsFacts LookupExecutable(int32_t AVersion, TSettingsFile& ASettings) {
   TSettingsFacts Facts;
-  Facts.File = ASettingsFile;
-  Facts.Exists = platform::FileExists(ASettingsFile);
+  Facts.File = ASettings.Path();
+  Facts.Exists = ASettings.Exists();
   if (!Facts.Exists) return Facts;
   try {
-    Facts.Match = FindVersionLine(ASettingsFile, AVersion);
+    Facts.Match = ASettings.Find(IntToText(AVersion));
   } catch (const Exception& Error) {
     Facts.ErrorKind = Error.Kind();
     Facts.ErrorMessage = Error.Message();

@@ -58,7 +58,7 @@ TIdentifierFacts ReadProjectVersion(const Text& AFolder);
 
 // The settings file's line for the version. A file that is there but
 // cannot be read is recorded, not raised.
-TSettingsFacts LookupExecutable(int32_t AVersion, const Text& ASettingsFile);
+TSettingsFacts LookupExecutable(int32_t AVersion, TSettingsFile& ASettings);
 
 // The program a settings value names: one without a folder stands beside
 // the launcher.

@@ -25,7 +25,8 @@ TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALaunch
   Plan.Parameter = AParameters.front();
   Plan.ProjectDir = NormaliseProjectDir(AParameters.front());
 
-  Plan.HandOver = PlanWineHandOver(SettingsFilePath(Launcher), Plan.ProjectDir);
+  TSettingsFile Settings(SettingsFilePath(Launcher));
+  Plan.HandOver = PlanWineHandOver(Settings, Plan.ProjectDir);
   if (Plan.HandOver) {
     switch (Plan.HandOver->Problem) {
       case THandOverProblem::None:
@@ -50,7 +51,7 @@ TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALaunch
   if (Version < OldestVersion) return StopWith(TLaunchStop::TooOld, TooOldMessage());
 
   At(TLaunchStep::Settings);
-  Plan.Settings = LookupExecutable(Version, SettingsFilePath(Launcher));
+  Plan.Settings = LookupExecutable(Version, Settings);
   if (!Plan.Settings.ErrorKind.empty())
     return StopWith(TLaunchStop::SettingsUnreadable, Plan.Settings.ErrorMessage, Plan.Settings.ErrorKind);
   Plan.ExeToStart = Plan.Settings.Match.Value;

@@ -156,9 +156,25 @@ TSettingsMatch FindSettingLine(TStream& AText, const Text& AName) {
 
 TSettingsMatch FindVersionLine(TStream& AText, int32_t AVersion) { return FindSettingLine(AText, IntToText(AVersion)); }
 
-TSettingsMatch FindSettingLine(const Text& APath, const Text& AName) {
+TSettingsMatch FindVersionLine(const Text& APath, int32_t AVersion) {
   const std::unique_ptr<TStream> File = platform::OpenFileForReading(APath);
-  return FindSettingLine(*File, AName);
+  return FindVersionLine(*File, AVersion);
 }
 
-TSettingsMatch FindVersionLine(const Text& APath, int32_t AVersion) { return FindSettingLine(APath, IntToText(AVersion)); }
+bool TSettingsFile::Exists() {
+  if (!FExists) FExists = platform::FileExists(FPath);
+  return *FExists;
+}
+
+TSettingsMatch TSettingsFile::Find(const Text& AName) {
+  if (!FErrorKind.empty()) throw Exception(FErrorKind, FErrorMessage);
+  try {
+    if (!FStream) FStream = platform::OpenFileForReading(FPath);
+    FStream->SetPosition(0);
+    return FindSettingLine(*FStream, AName);
+  } catch (const Exception& Error) {
+    FErrorKind = Error.Kind();
+    FErrorMessage = Error.Message();
+    throw;
+  }
+}

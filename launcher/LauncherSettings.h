@@ -2,6 +2,8 @@
 // The launcher's settings file: beside the launcher, its own name with the
 // extension ".ini", lines of the form version=executable path.
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "core/Stream.h"
 #include "core/Text.h"
@@ -33,5 +35,25 @@ TSettingsMatch FindVersionLine(TStream& AText, int32_t AVersion);
 
 // The same for a line of another name (ASCII letters, letter case ignored),
 // such as "wineprefix".
-TSettingsMatch FindSettingLine(const Text& APath, const Text& AName);
 TSettingsMatch FindSettingLine(TStream& AText, const Text& AName);
+
+// The launcher's settings file as one launch sees it: probed and opened
+// once, whatever number of lines is looked up in it, so that a file that was
+// missing, could not be opened or failed a read stays so for the whole
+// launch and every lookup answers alike.
+class TSettingsFile {
+ public:
+  explicit TSettingsFile(Text APath) : FPath(std::move(APath)) {}
+  const Text& Path() const { return FPath; }
+  bool Exists();
+  // The line of that name; raises the platform's errors, the same error
+  // again once one was raised.
+  TSettingsMatch Find(const Text& AName);
+
+ private:
+  Text FPath;
+  std::optional<bool> FExists;
+  std::unique_ptr<TStream> FStream;
+  Text FErrorKind;
+  Text FErrorMessage;
+};

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/Exceptions.h"
 #include "core/MemoryStream.h"
 #include "launcher/LaunchMessages.h"
 #include "launcher/LauncherSettings.h"
@@ -26,8 +27,8 @@ constexpr std::u16string_view WindowsLauncherName = u"Start_Kalventra.exe";
 constexpr std::u16string_view WindowsExplainName = u"ExplainLaunch.exe";
 
 // The value of a settings line, or none when the file has no such line.
-std::optional<Text> SettingValue(const Text& ASettingsFile, const Text& AName) {
-  const TSettingsMatch Match = FindSettingLine(ASettingsFile, AName);
+std::optional<Text> SettingValue(TSettingsFile& ASettings, const Text& AName) {
+  const TSettingsMatch Match = ASettings.Find(AName);
   if (Match.LineNumber == 0) return std::nullopt;
   return Match.Value;
 }
@@ -121,18 +122,18 @@ void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
 
 }  // namespace
 
-std::optional<THandOverFacts> PlanWineHandOver(const Text& ASettingsFile, const Text& AProjectDir) {
-  if (!platform::SuiteRunsUnderWine || !platform::FileExists(ASettingsFile)) return std::nullopt;
+std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir) {
+  if (!platform::SuiteRunsUnderWine || !ASettings.Exists()) return std::nullopt;
   THandOverFacts Facts;
-  Facts.SettingsFile = ASettingsFile;
+  Facts.SettingsFile = ASettings.Path();
   try {
-    const std::optional<Text> Prefix = SettingValue(ASettingsFile, u"wineprefix");
+    const std::optional<Text> Prefix = SettingValue(ASettings, u"wineprefix");
     if (!Prefix) return std::nullopt;
     Facts.PrefixSetting = *Prefix;
-    Facts.WineSetting = SettingValue(ASettingsFile, u"wine").value_or(u"wine");
-    Facts.LauncherSetting = SettingValue(ASettingsFile, u"winelauncher").value_or(Text());
-  } catch (const std::exception&) {
-    // The version lookup reports a file that cannot be read.
+    Facts.WineSetting = SettingValue(ASettings, u"wine").value_or(u"wine");
+    Facts.LauncherSetting = SettingValue(ASettings, u"winelauncher").value_or(Text());
+  } catch (const Exception&) {
+    // The file stays unreadable for this launch: the version lookup reports it.
     return std::nullopt;
   }
   Look(Facts, AProjectDir);

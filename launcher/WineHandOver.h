@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/Text.h"
+#include "launcher/LauncherSettings.h"
 #include "platform/Services.h"
 
 namespace Start_Kalventra {
@@ -52,8 +53,9 @@ struct THandOverFacts {
 
 // The hand-over the settings file asks for, for the project folder (a
 // normalised absolute path); none when the file has no wineprefix= line,
-// cannot be read, or the suite's programs run on this system itself.
-std::optional<THandOverFacts> PlanWineHandOver(const Text& ASettingsFile, const Text& AProjectDir);
+// or the suite's programs run on this system itself. A file that cannot be
+// read gives none either; the version lookup then reports it.
+std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir);
 
 // The Windows launcher's ExplainLaunch, beside it in the prefix, run the
 // same way for the same project, with these options.

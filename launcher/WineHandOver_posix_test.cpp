@@ -39,7 +39,8 @@ TEST(WineHandOver, TheSettingsLinesInAnyLetterCaseMakeTheCommand) {
   const fs::path Project = Home.Path() / "Bob's project";
   fs::create_directories(Project);
 
-  const std::optional<THandOverFacts> Facts = PlanWineHandOver(Home / u"Start_Kalventra.ini", ToText(Project) + u"/");
+  TSettingsFile Settings(Home / u"Start_Kalventra.ini");
+  const std::optional<THandOverFacts> Facts = PlanWineHandOver(Settings, ToText(Project) + u"/");
   ::setenv("HOME", Restore.c_str(), 1);
   ASSERT_TRUE(Facts);
   EXPECT_EQ(Facts->Problem, THandOverProblem::None) << TextToUtf8(Facts->Message);

@@ -18,13 +18,16 @@ using testing_support::WriteFileBytes;
 
 TEST(WineHandOver, OnlyTheLinuxLauncherHandsOverAndOnlyWithAPrefixLine) {
   TTempFolder Folder;
-  const Text Settings = Folder / u"Start_Kalventra.ini";
-  EXPECT_FALSE(PlanWineHandOver(Settings, Folder / u"project/"));  // no settings file
+  const auto Plan = [&] {
+    TSettingsFile Settings(Folder / u"Start_Kalventra.ini");
+    return PlanWineHandOver(Settings, Folder / u"project/");
+  };
+  EXPECT_FALSE(Plan());  // no settings file
   WriteFileBytes(Folder.Path() / "Start_Kalventra.ini", "1030=C:\\Suite\\KALVENTRA.EXE\r\nwine=/usr/bin/wine\r\n");
-  EXPECT_FALSE(PlanWineHandOver(Settings, Folder / u"project/"));
+  EXPECT_FALSE(Plan());
   // A Windows launcher starts the suite itself, whatever its settings say.
   WriteFileBytes(Folder.Path() / "Start_Kalventra.ini", "wineprefix=/nowhere\r\n");
-  EXPECT_EQ(PlanWineHandOver(Settings, Folder / u"project/").has_value(), platform::SuiteRunsUnderWine);
+  EXPECT_EQ(Plan().has_value(), platform::SuiteRunsUnderWine);
 }
 
 

@@ -265,7 +265,10 @@ Text LaunchReportJson(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan
     const auto OrNullText = [&](const Text& AText) { return AText.empty() ? Text(u"null") : String(AText); };
     const auto List = [&](const std::vector<Text>& AItems) {
       Text Result = u"[";
-      for (const Text& Item : AItems) Result += (Result.size() > 1 ? u"," : u"") + String(Item);
+      for (const Text& Item : AItems) {
+        if (Result.size() > 1) Result += u',';
+        Result += String(Item);
+      }
       return Result + u"]";
     };
     const bool Ready = APlan.Outcome == TLaunchOutcome::HandOver;
