@@ -63,28 +63,38 @@ void ShowStop(const TLaunchPlan& APlan) {
   }
 }
 
+// A start the system refused: reported, and the program ends with exit
+// code 1.
+[[noreturn]] void ReportStartFailure(const TLaunchPlan& APlan, const Text& AReason) {
+  ShowError(StartFailureMessage(APlan.Program, APlan.Identifier.Version, APlan.Settings.File,
+                                APlan.Settings.Match.LineNumber, AReason));
+  throw TProgramEnd{1};
+}
+
 }  // namespace
 
-bool RunningSessionStep(const Text& ARunningExe) {
+bool RunningSessionStep(const Text& ARunningExe, uint32_t AHeldProcessId) {
   if (ARunningExe.empty()) return true;
   const int Answer = platform::Services().MessageDialog(RunningSessionQuestion(ARunningExe),
                                                         platform::TMsgDlgType::Confirmation,
                                                         platform::mbYes | platform::mbNo, 0, -1, -1, Text());
   if (Answer != platform::mrYes) return false;
-  const std::vector<Text> StillRunning = CloseRunningSessions();
+  const std::vector<Text> StillRunning = CloseRunningSessions(AHeldProcessId);
   if (StillRunning.empty()) return true;
   // Starting beside a session that still runs is what the question is for.
   ShowError(StillRunningMessage(StillRunning));
   throw TProgramEnd{1};
 }
 
-std::vector<Text> CloseRunningSessions() {
+std::vector<Text> CloseRunningSessions(uint32_t AHeldProcessId) {
   TRunningProcesses Processes;
   // An ended session rebuilds the list and moves the entries after it, so
   // the walk looks for the next session not yet dealt with from the start.
   std::vector<TSessionFacts> Visited;
   std::vector<Text> StillRunning;
   const auto Seen = [&](const TProcessEntry& AEntry) {
+    // The program about to start is a suite program too, but no session.
+    if (AHeldProcessId != 0 && AEntry.ProcessID == AHeldProcessId) return true;
     for (const TSessionFacts& Each : Visited)
       if (Each.ProcessID == AEntry.ProcessID && Each.Filename == AEntry.Filename) return true;
     return false;
@@ -104,12 +114,9 @@ std::vector<Text> CloseRunningSessions() {
   return StillRunning;
 }
 
-void LaunchExecutable(const TLaunchPlan& APlan) {
-  const platform::TStartResult Result = platform::Services().StartProgram(APlan.Start);
-  if (Result.Started) return;
-  ShowError(StartFailureMessage(APlan.Program, APlan.Identifier.Version, APlan.Settings.File,
-                                APlan.Settings.Match.LineNumber, Result.Reason));
-  throw TProgramEnd{1};
+void LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram) {
+  const platform::TStartResult Result = AProgram.Release();
+  if (!Result.Started) ReportStartFailure(APlan, Result.Reason);
 }
 
 void RunLaunchSequence(const std::vector<Text>& AParameters) {
@@ -119,10 +126,14 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
   ProjectDir = Plan.ProjectDir;
   ExeToStart = Plan.ExeToStart;
   if (Plan.Outcome == TLaunchOutcome::Stop) return ShowStop(Plan);
+  // Created before anything is written, asked or closed, and abandoned on
+  // every way out that starts nothing.
+  THeldStart Program(Plan.Start);
+  if (!Program.Created().Started) ReportStartFailure(Plan, Program.Created().Reason);
   if (Plan.Legacy.Needed) WriteLegacySettings(Plan.Legacy);
   RunningExe = Plan.RunningExe;
-  if (!RunningSessionStep(RunningExe)) return;
-  LaunchExecutable(Plan);
+  if (!RunningSessionStep(RunningExe, Program.ProcessId())) return;
+  LaunchExecutable(Plan, Program);
 }
 
 int RunProgram() {

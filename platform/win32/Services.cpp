@@ -36,6 +36,9 @@ LRESULT CALLBACK ConfirmCbtHook(int ACode, WPARAM AWParam, LPARAM ALParam) {
   return ::CallNextHookEx(nullptr, ACode, AWParam, ALParam);
 }
 
+// A program that never ran ends at once; the wait is only a bound.
+constexpr DWORD AbandonWaitMilliseconds = 10000;
+
 int ShowBox(const Text& AMessage, const wchar_t* ATitle, UINT AStyle) {
   // Without an owner the box is centred on the screen.
   return ::MessageBoxW(nullptr, win32::Wide(AMessage), ATitle, AStyle | MB_TASKMODAL | MB_SETFOREGROUND);
@@ -73,6 +76,12 @@ class TWin32Services final : public TSystemServices {
   }
 
   TStartResult StartProgram(const TProgramStart& AStart) override {
+    THeldProgram Held;
+    const TStartResult Created = HoldProgram(AStart, Held);
+    return Created.Started ? ReleaseProgram(Held) : Created;
+  }
+
+  TStartResult HoldProgram(const TProgramStart& AStart, THeldProgram& AHeld) override {
     std::vector<wchar_t> CommandLine(AStart.CommandLine.begin(), AStart.CommandLine.end());
     CommandLine.push_back(L'\0');
     STARTUPINFOW StartupInfo{};
@@ -81,12 +90,34 @@ class TWin32Services final : public TSystemServices {
     StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
     StartupInfo.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION ProcessInfo{};
-    if (!::CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                          win32::Wide(AStart.CurrentFolder), &StartupInfo, &ProcessInfo))
+    // Suspended before its first instruction: it has read nothing yet, so
+    // SONDRAVE.INI may still be written for it.
+    if (!::CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED,
+                          nullptr, win32::Wide(AStart.CurrentFolder), &StartupInfo, &ProcessInfo))
       return {false, win32::SysErrorMessage(::GetLastError(), AStart.Executable)};
-    ::CloseHandle(ProcessInfo.hThread);
-    ::CloseHandle(ProcessInfo.hProcess);
+    AHeld.Process = reinterpret_cast<TProcessHandle>(ProcessInfo.hProcess);
+    AHeld.Thread = reinterpret_cast<uintptr_t>(ProcessInfo.hThread);
+    AHeld.ProcessId = ProcessInfo.dwProcessId;
     return {true, Text()};
+  }
+
+  TStartResult ReleaseProgram(const THeldProgram& AHeld) override {
+    const win32::TScopedHandle Process(reinterpret_cast<HANDLE>(AHeld.Process));
+    const win32::TScopedHandle Thread(reinterpret_cast<HANDLE>(AHeld.Thread));
+    if (::ResumeThread(Thread.Get()) != static_cast<DWORD>(-1)) return {true, Text()};
+    const DWORD Error = ::GetLastError();
+    // Left suspended, it would sit in the process list for good.
+    ::TerminateProcess(Process.Get(), 1);
+    return {false, win32::SysErrorMessage(Error)};
+  }
+
+  void AbandonProgram(const THeldProgram& AHeld) override {
+    const win32::TScopedHandle Process(reinterpret_cast<HANDLE>(AHeld.Process));
+    const win32::TScopedHandle Thread(reinterpret_cast<HANDLE>(AHeld.Thread));
+    ::TerminateProcess(Process.Get(), 1);
+    // Ending is asynchronous; gone before the launcher reports or ends,
+    // no stray copy of the program is left for the user to find.
+    ::WaitForSingleObject(Process.Get(), AbandonWaitMilliseconds);
   }
 
   void ReportApplicationError(const Text& AKind, const Text& AMessage) override {
