@@ -462,6 +462,45 @@ TEST_F(LauncherE2E, ARunningSessionAndTheAnswerYesIsClosedThenTheProgramStarts) 
   ExpectStartedWith(Harbour);
 }
 
+// The program to start has the session's own name. On Windows it is
+// created suspended before the question: with Yes it runs once the session
+// is gone, never taken for a session itself; with No it is ended, and no
+// second KALVENTRA.EXE is left beside the session.
+TEST_F(LauncherE2E, TheProgramAboutToStartIsNoSessionAndGoesWithTheAnswerNo) {
+  const fs::path Old = Project(u"Old", 1020);
+  Settings(SuiteLine(1020));
+  const fs::path Session = SessionProgram("KALVENTRA.EXE");
+  // The KALVENTRA.EXE processes of this test, by their files.
+  const auto SuiteProcesses = [this] {
+    std::vector<Text> Files;
+    const TRunningProcesses Processes;
+    for (int32_t I = 0; I < Processes.Count(); ++I) {
+      const Text& File = Processes.ProcessList(I)->Filename;
+      if (File.rfind(ToText(Root.Path()), 0) == 0 && AsciiUpperCase(platform::ExtractFileName(File)) == u"KALVENTRA.EXE")
+        Files.push_back(File);
+    }
+    return Files;
+  };
+  for (const int Answer : {platform::mrNo, platform::mrYes}) {
+    fs::remove(Suite / suite_record::FileName);
+    testing_support::TChildProcess Running(Session, "polite");
+    ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+    const auto Result = Run(ToText(Old), {}, Answer);
+    EXPECT_EQ(Result.ExitCode, 0) << Answer;
+    EXPECT_EQ(Result.Title, u"Confirm") << Answer;
+    EXPECT_EQ(Result.LastMessage, u"") << TextToUtf8(Result.LastMessage);
+    if (Answer == platform::mrNo) {
+      EXPECT_EQ(SuiteProcesses(), std::vector<Text>{ToText(Session)});
+      EXPECT_TRUE(NothingStarted());
+      EXPECT_FALSE(Running.WaitForEnd(0));
+    } else {
+      EXPECT_TRUE(Running.WaitForEnd(10000));
+      ExpectStartedWith(Old);
+    }
+    fs::remove(testing_support::ReadyFileOf(Session));
+  }
+}
+
 TEST_F(LauncherE2E, AProjectWithOnlyDbidDbIsIdentifiedByItsTable) {
   const fs::path Old = Root.Path() / "Old";
   fs::create_directories(Old);
