@@ -470,15 +470,13 @@ TEST_F(LauncherE2E, TheProgramAboutToStartIsNoSessionAndGoesWithTheAnswerNo) {
   const fs::path Old = Project(u"Old", 1020);
   Settings(SuiteLine(1020));
   const fs::path Session = SessionProgram("KALVENTRA.EXE");
-  // The KALVENTRA.EXE processes of this test, by their files.
+  // The KALVENTRA.EXE processes of this test, by their files; one held
+  // suspended is among them.
   const auto SuiteProcesses = [this] {
     std::vector<Text> Files;
-    const TRunningProcesses Processes;
-    for (int32_t I = 0; I < Processes.Count(); ++I) {
-      const Text& File = Processes.ProcessList(I)->Filename;
+    for (const Text& File : e2e::ProcessFiles())
       if (File.rfind(ToText(Root.Path()), 0) == 0 && AsciiUpperCase(platform::ExtractFileName(File)) == u"KALVENTRA.EXE")
         Files.push_back(File);
-    }
     return Files;
   };
   for (const int Answer : {platform::mrNo, platform::mrYes}) {
