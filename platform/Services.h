@@ -45,6 +45,9 @@ struct THeldProgram {
   TProcessHandle Process = 0;
   // What lets it run (Windows: its first thread).
   uintptr_t Thread = 0;
+  // What ends it should the launcher end while it is held (Windows: a job
+  // that kills it when its last handle closes); 0 where there is none.
+  uintptr_t Job = 0;
   uint32_t ProcessId = 0;
 };
 

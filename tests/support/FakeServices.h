@@ -43,7 +43,7 @@ class TFakeServices final : public platform::TSystemServices {
     if (!HoldsPrograms || !HoldResult.Started) return HoldResult;
     Processes.push_back({HeldProcessId, AStart.Executable});
     HeldStarts.push_back(AStart);
-    AHeld = {HeldProcessId, HeldProcessId, HeldProcessId};
+    AHeld = {HeldProcessId, HeldProcessId, 0, HeldProcessId};
     return HoldResult;
   }
   platform::TStartResult ReleaseProgram(const platform::THeldProgram& AHeld) override {
