@@ -42,4 +42,43 @@ Text LineBreakInFolderNameProblem() {
   return u"The project folder's name holds a line break, which a line of SONDRAVE.INI cannot hold.";
 }
 
+Text WinePrefixNotAbsoluteMessage(const Text& APrefixSetting, const Text& ASettingsFile) {
+  return u"The Wine prefix \"" + APrefixSetting + u"\" (wineprefix= in " + ASettingsFile +
+         u") is not an absolute path. Nothing was started.";
+}
+
+Text NotAWinePrefixMessage(const Text& APrefix, const Text& ASettingsFile) {
+  return u"\"" + APrefix + u"\" (wineprefix= in " + ASettingsFile +
+         u") is not a Wine prefix: it has no system.reg and dosdevices. Install the suite and the Windows launcher "
+         u"into the prefix first; the launcher never makes one. Nothing was started.";
+}
+
+Text WindowsLauncherNotRecordedMessage(const Text& APrefix, const Text& AKey, const Text& ASettingsFile) {
+  return u"No Windows launcher is recorded in the Wine prefix \"" + APrefix + u"\" (" + AKey +
+         u"). Install it into the prefix, or name it with winelauncher= in " + ASettingsFile +
+         u". Nothing was started.";
+}
+
+Text WindowsLauncherMissingMessage(const Text& AWindowsLauncher, const Text& ASource, const Text& APrefix) {
+  return u"The Windows launcher \"" + AWindowsLauncher + u"\" (" + ASource + u") is not in the Wine prefix \"" +
+         APrefix + u"\". Nothing was started.";
+}
+
+Text WineCannotStartMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& AReason) {
+  return u"Cannot start Wine \"" + AWineSetting + u"\" (wine= in " + ASettingsFile + u", or its default): " + AReason +
+         u". Nothing was started.";
+}
+
+Text ProjectOutsidePrefixMessage(const Text& AProjectDir, const Text& APrefix) {
+  return u"The project folder \"" + AProjectDir + u"\" is on no drive of the Wine prefix \"" + APrefix +
+         u"\". Nothing was started.";
+}
+
+Text ProjectNameNotForWindowsMessage(const Text& AProjectDir, const Text& ACharacter) {
+  return u"The project folder \"" + AProjectDir + u"\" cannot be opened under Wine: its path holds " + ACharacter +
+         u", which Windows does not allow in names. Rename it. Nothing was started.";
+}
+
+Text WineFailedMessage(const Text& AWineSaid) { return u"Wine could not run the Windows launcher: " + AWineSaid; }
+
 }  // namespace Start_Kalventra

@@ -28,6 +28,22 @@ Text LegacyWriteFailureMessage(const Text& AFile, const Text& AProblem);
 Text UnrecordableFolderNameProblem();
 Text LineBreakInFolderNameProblem();
 
+// The hand-over to the Windows launcher in a Wine prefix, refused: the
+// settings file's wineprefix= names a relative path, or no prefix Wine made;
+// no Windows launcher is recorded in the prefix (AKey: where our installer
+// records it), or the one named is not there; the Wine program cannot be
+// started; the project is on no drive of the prefix, or its path holds a
+// character Windows forbids (ACharacter: that character, described).
+Text WinePrefixNotAbsoluteMessage(const Text& APrefixSetting, const Text& ASettingsFile);
+Text NotAWinePrefixMessage(const Text& APrefix, const Text& ASettingsFile);
+Text WindowsLauncherNotRecordedMessage(const Text& APrefix, const Text& AKey, const Text& ASettingsFile);
+Text WindowsLauncherMissingMessage(const Text& AWindowsLauncher, const Text& ASource, const Text& APrefix);
+Text WineCannotStartMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& AReason);
+Text ProjectOutsidePrefixMessage(const Text& AProjectDir, const Text& APrefix);
+Text ProjectNameNotForWindowsMessage(const Text& AProjectDir, const Text& ACharacter);
+// Wine itself could not run the Windows launcher, in Wine's own words.
+Text WineFailedMessage(const Text& AWineSaid);
+
 // The error report's text for memory that ran out.
 extern const Text OutOfMemoryMessage;
 

@@ -25,6 +25,25 @@ TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALaunch
   Plan.Parameter = AParameters.front();
   Plan.ProjectDir = NormaliseProjectDir(AParameters.front());
 
+  Plan.HandOver = PlanWineHandOver(SettingsFilePath(Launcher), Plan.ProjectDir);
+  if (Plan.HandOver) {
+    switch (Plan.HandOver->Problem) {
+      case THandOverProblem::None:
+        Plan.Outcome = TLaunchOutcome::HandOver;
+        return Plan;
+      case THandOverProblem::PrefixUnusable:
+        return StopWith(TLaunchStop::WinePrefixUnusable, Plan.HandOver->Message);
+      case THandOverProblem::WindowsLauncherMissing:
+        return StopWith(TLaunchStop::WindowsLauncherMissing, Plan.HandOver->Message);
+      case THandOverProblem::WineCannotStart:
+        return StopWith(TLaunchStop::WineCannotStart, Plan.HandOver->Message);
+      case THandOverProblem::PathOutsidePrefix:
+        return StopWith(TLaunchStop::ProjectOutsidePrefix, Plan.HandOver->Message);
+      case THandOverProblem::PathNotForWindows:
+        return StopWith(TLaunchStop::ProjectNameNotForWindows, Plan.HandOver->Message);
+    }
+  }
+
   At(TLaunchStep::VersionGate);
   Plan.Identifier = ReadProjectVersion(Plan.ProjectDir);
   const int32_t Version = Plan.Identifier.Version;

@@ -8,13 +8,15 @@
 
 #include "core/Text.h"
 #include "launcher/LaunchFacts.h"
+#include "launcher/WineHandOver.h"
 #include "platform/Services.h"
 
 namespace Start_Kalventra {
 
-// What happens: the program is started, the launch stops, or the user is
-// asked first whether the running suite programs may be closed.
-enum class TLaunchOutcome { Start, Stop, AskFirst };
+// What happens: the program is started, the launch stops, the user is
+// asked first whether the running suite programs may be closed, or (on
+// Linux) the launch is handed to the Windows launcher in a Wine prefix.
+enum class TLaunchOutcome { Start, Stop, AskFirst, HandOver };
 
 // Why a launch stops.
 enum class TLaunchStop {
@@ -26,6 +28,12 @@ enum class TLaunchStop {
   ProgramMissing,      // the program named for the version is not there
   ProgramCannotStart,  // it is there, but the system would not run it
   LegacyWriteFails,    // the error report: SONDRAVE.INI cannot take the folder
+  // The hand-over to Wine cannot go ahead (WineHandOver.h).
+  WinePrefixUnusable,
+  WindowsLauncherMissing,
+  WineCannotStart,
+  ProjectOutsidePrefix,
+  ProjectNameNotForWindows,
 };
 
 // The launch's steps, in the order it takes them.
@@ -34,6 +42,9 @@ enum class TLaunchStep { Parameter, VersionGate, Settings, Program, LegacyWrite,
 struct TLaunchPlan {
   std::optional<Text> Parameter;
   Text ProjectDir;
+  // Set when the settings name a Wine prefix: then the Windows launcher in
+  // it decides, and none of the steps below is taken here.
+  std::optional<THandOverFacts> HandOver;
   TIdentifierFacts Identifier;
   TSettingsFacts Settings;
   // The settings file's value, as it stands there.

@@ -58,6 +58,11 @@ void ShowStop(const TLaunchPlan& APlan) {
       throw Exception(APlan.ErrorKind, APlan.Message);
     case TLaunchStop::ProgramMissing:
     case TLaunchStop::ProgramCannotStart:
+    case TLaunchStop::WinePrefixUnusable:
+    case TLaunchStop::WindowsLauncherMissing:
+    case TLaunchStop::WineCannotStart:
+    case TLaunchStop::ProjectOutsidePrefix:
+    case TLaunchStop::ProjectNameNotForWindows:
       ShowError(APlan.Message);
       throw TProgramEnd{1};
   }
@@ -71,7 +76,39 @@ void ShowStop(const TLaunchPlan& APlan) {
   throw TProgramEnd{1};
 }
 
+// What Wine's loader itself said on its error output ("wine: ..." lines):
+// the Windows launcher says nothing there, so this is why it never ran.
+Text WineComplaint(const std::string& AErrorOutput) {
+  Text Result;
+  size_t Start = 0;
+  while (Start < AErrorOutput.size()) {
+    size_t End = AErrorOutput.find('\n', Start);
+    if (End == std::string::npos) End = AErrorOutput.size();
+    const std::string Line = AErrorOutput.substr(Start, End - Start);
+    if (Line.rfind("wine: ", 0) == 0) {
+      if (!Result.empty()) Result += u' ';
+      Result += Utf8ToText(Line.substr(6));
+    }
+    Start = End + 1;
+  }
+  return Result;
+}
+
 }  // namespace
+
+void HandOverToWine(const THandOverFacts& AFacts) {
+  const platform::TRunResult Result = platform::Services().RunToEnd(AFacts.Run);
+  if (!Result.Started) {
+    ShowError(WineCannotStartMessage(AFacts.WineSetting, AFacts.SettingsFile, Result.Reason));
+    throw TProgramEnd{1};
+  }
+  const Text WineSaid = WineComplaint(Result.ErrorOutput);
+  if (Result.ExitCode != 0 && !WineSaid.empty()) {
+    ShowError(WineFailedMessage(WineSaid));
+    throw TProgramEnd{1};
+  }
+  throw TProgramEnd{Result.ExitCode};
+}
 
 bool RunningSessionStep(const Text& ARunningExe, uint32_t AHeldProcessId) {
   if (ARunningExe.empty()) return true;
@@ -126,6 +163,9 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
   ProjectDir = Plan.ProjectDir;
   ExeToStart = Plan.ExeToStart;
   if (Plan.Outcome == TLaunchOutcome::Stop) return ShowStop(Plan);
+  // The lock stays held while the Windows launcher runs: a second
+  // double-click waits for it, as it would on Windows.
+  if (Plan.Outcome == TLaunchOutcome::HandOver) return HandOverToWine(*Plan.HandOver);
   // Created before anything is written, asked or closed, and abandoned on
   // every way out that starts nothing.
   THeldStart Program(Plan.Start);

@@ -41,6 +41,11 @@ bool RunningSessionStep(const Text& ARunningExe, uint32_t AHeldProcessId = 0);
 // program with exit code 1.
 void LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram);
 
+// Runs the Windows launcher in the Wine prefix to its end, and ends the
+// program with its exit code; a Wine that cannot run it is reported and
+// ends the program with exit code 1.
+[[noreturn]] void HandOverToWine(const THandOverFacts& AFacts);
+
 // The main sequence, from the busy cursor to the start of the program, for
 // the program's parameters.
 void RunLaunchSequence(const std::vector<Text>& AParameters);

@@ -116,9 +116,12 @@ Text DecodeValue(const std::u16string& AUnits, TSettingsEncoding AEncoding) {
 
 }  // namespace
 
-TSettingsMatch FindVersionLine(TStream& AText, int32_t AVersion) {
+TSettingsMatch FindSettingLine(TStream& AText, const Text& AName) {
   // The name is ASCII, so it is matched unit by unit before any decoding.
-  const Text Wanted = IntToText(AVersion) + u"=";
+  const Text Wanted = AsciiLowerCase(AName) + u"=";
+  const auto Lower = [](char16_t AUnit) {
+    return AUnit >= u'A' && AUnit <= u'Z' ? static_cast<char16_t>(AUnit - u'A' + u'a') : AUnit;
+  };
   TUnitReader Reader(AText);
   TSettingsMatch Result;
   Result.Encoding = Reader.ReadEncoding();
@@ -139,7 +142,7 @@ TSettingsMatch FindVersionLine(TStream& AText, int32_t AVersion) {
     } else if (Result.LineNumber != 0) {
       Value += Unit;
     } else if (!Skipping) {
-      if (Unit != Wanted[Matched]) {
+      if (Lower(Unit) != Wanted[Matched]) {
         Skipping = true;
         Reader.SkipLine();
       } else if (++Matched == Wanted.size()) {
@@ -151,7 +154,11 @@ TSettingsMatch FindVersionLine(TStream& AText, int32_t AVersion) {
   return Result;
 }
 
-TSettingsMatch FindVersionLine(const Text& APath, int32_t AVersion) {
+TSettingsMatch FindVersionLine(TStream& AText, int32_t AVersion) { return FindSettingLine(AText, IntToText(AVersion)); }
+
+TSettingsMatch FindSettingLine(const Text& APath, const Text& AName) {
   const std::unique_ptr<TStream> File = platform::OpenFileForReading(APath);
-  return FindVersionLine(*File, AVersion);
+  return FindSettingLine(*File, AName);
 }
+
+TSettingsMatch FindVersionLine(const Text& APath, int32_t AVersion) { return FindSettingLine(APath, IntToText(AVersion)); }

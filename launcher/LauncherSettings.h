@@ -30,3 +30,8 @@ struct TSettingsMatch {
 // the file cannot be opened or read.
 TSettingsMatch FindVersionLine(const Text& APath, int32_t AVersion);
 TSettingsMatch FindVersionLine(TStream& AText, int32_t AVersion);
+
+// The same for a line of another name (ASCII letters, letter case ignored),
+// such as "wineprefix".
+TSettingsMatch FindSettingLine(const Text& APath, const Text& AName);
+TSettingsMatch FindSettingLine(TStream& AText, const Text& AName);

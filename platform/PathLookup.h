@@ -22,4 +22,16 @@ Text ShortPathName(const Text& APath);
 // run it; APath itself when it is no link or cannot be followed.
 Text ResolveLink(const Text& APath);
 
+// Whether the two paths lead to the same file or folder, links followed.
+bool SameFile(const Text& AFirst, const Text& ASecond);
+
+// The program file a name without a folder stands for, as the system's
+// program search finds it (Linux: the first executable file of that name in
+// a folder of $PATH; relative folders are passed over, since the current
+// folder may be a project from elsewhere); empty when there is none.
+Text FindProgramOnSearchPath(const Text& AName);
+
+// The user's home folder; empty when there is none.
+Text HomeFolder();
+
 }  // namespace platform

@@ -4,6 +4,8 @@
 // program and the end-to-end tests use the real one.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/Text.h"
 
@@ -34,6 +36,26 @@ struct TProgramStart {
 struct TStartResult {
   bool Started = false;
   Text Reason;
+};
+
+// A program run to its end, for its exit code and what it wrote.
+struct TProgramRun {
+  // A full path: nothing is looked up.
+  Text Executable;
+  // The arguments after the program's own name, each passed as it is.
+  std::vector<Text> Arguments;
+  // NAME=value entries set on top of the caller's environment.
+  std::vector<Text> Environment;
+};
+
+struct TRunResult {
+  bool Started = false;
+  // Why it did not start.
+  Text Reason;
+  int ExitCode = -1;
+  // What it wrote to its standard output and error, as bytes.
+  std::string Output;
+  std::string ErrorOutput;
 };
 
 // A process opened through the services; 0 is none.
@@ -84,6 +106,10 @@ class TSystemServices {
   virtual TStartResult ReleaseProgram(const THeldProgram& AHeld) = 0;
   // Ends the held program before it ran, and waits a while for it to go.
   virtual void AbandonProgram(const THeldProgram& AHeld) = 0;
+  // Runs the program with standard input empty, in a session of its own,
+  // and waits for it to end. Its output is read until it ends, not until
+  // the pipes close: programs it started may hold them open.
+  virtual TRunResult RunToEnd(const TProgramRun& ARun) = 0;
   // The report of an error nothing handled: "Application Error", the
   // error's kind and its message.
   virtual void ReportApplicationError(const Text& AKind, const Text& AMessage) = 0;

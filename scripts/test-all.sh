@@ -24,6 +24,8 @@ if [ "$KAL_WIN_PRESET" != win32 ]; then
   cmake --build --preset "$KAL_WIN_PRESET"
 fi
 export KAL_INI_HELPER="$PWD/build/$KAL_WIN_PRESET/bin/IniWriteHelper.exe"
+# The Windows launcher's installer and the stand-in, for the hand-over to Wine.
+export KAL_WINDOWS_BINDIR="$PWD/build/$KAL_WIN_PRESET/bin"
 trap kal_wine_stop EXIT
 kal_wine_start
 

@@ -10,9 +10,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # KAL_WIN_PRESET say which.
 kal_wine_choose() {
   if wine --version >/dev/null 2>&1; then
-    export KAL_WINE=wine KAL_WIN_PRESET=win32
+    export KAL_WINE=wine KAL_WINESERVER=wineserver KAL_WIN_PRESET=win32
   elif [ -x /usr/lib/wine/wine64 ] && /usr/lib/wine/wine64 --version >/dev/null 2>&1; then
-    export KAL_WINE=/usr/lib/wine/wine64 WINELOADER=/usr/lib/wine/wine64 KAL_WIN_PRESET=win64
+    export KAL_WINE=/usr/lib/wine/wine64 WINELOADER=/usr/lib/wine/wine64 KAL_WINESERVER=/usr/lib/wine/wineserver64
+    export KAL_WIN_PRESET=win64
     echo "kal_wine_choose: this system runs no 32-bit programs; the Windows tests run on a 64-bit build under 64-bit Wine" >&2
   else
     echo "kal_wine_choose: no Wine runs here: $(wine --version 2>&1 | tail -n 1)" >&2
@@ -45,7 +46,7 @@ kal_wine_start() {
 
 # The server that belongs to the chosen Wine.
 kal_wineserver() {
-  if [ "${KAL_WIN_PRESET:-win32}" = win64 ]; then /usr/lib/wine/wineserver64 "$@"; else wineserver "$@"; fi
+  "${KAL_WINESERVER:-wineserver}" "$@"
 }
 
 kal_wine_stop() {

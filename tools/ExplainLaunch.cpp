@@ -1,7 +1,9 @@
 // Says what the launcher would do for a project, and why, without doing it:
 //   ExplainLaunch [--json] [--launcher PATH] PROJECT
 // It never writes SONDRAVE.INI, asks, ends a process or starts a program,
-// nor waits for a launch in progress: it says there is one.
+// nor waits for a launch in progress: it says there is one. Where the
+// launch is handed to Wine, it runs the ExplainLaunch beside the Windows
+// launcher in the prefix, which is just as harmless.
 #include <optional>
 #include <vector>
 
@@ -64,6 +66,10 @@ int main() {
   Start_Kalventra::TLaunchPlan Plan = Start_Kalventra::PlanLaunch(Parameters, Launcher);
   // Looked at, never waited for.
   Plan.AnotherLaunchInProgress = Start_Kalventra::AnotherLaunchInProgress();
-  platform::WriteStandardOutput(Json ? LaunchReportJson(Plan) : LaunchReportText(Plan));
-  return LaunchReportExitCode(Plan);
+  // Handed over, the Windows launcher in the prefix decides: its own tool
+  // says how.
+  const TWindowsPlan WindowsPlan =
+      Plan.Outcome == Start_Kalventra::TLaunchOutcome::HandOver ? ExplainInPrefix(*Plan.HandOver, Json) : TWindowsPlan();
+  platform::WriteStandardOutput(Json ? LaunchReportJson(Plan, WindowsPlan) : LaunchReportText(Plan, WindowsPlan));
+  return LaunchReportExitCode(Plan, WindowsPlan);
 }

@@ -45,6 +45,7 @@ Text DecisionName(TLaunchOutcome AOutcome) {
     case TLaunchOutcome::Start: return u"start";
     case TLaunchOutcome::Stop: return u"stop";
     case TLaunchOutcome::AskFirst: return u"ask";
+    case TLaunchOutcome::HandOver: return u"handOver";
   }
   return Text();
 }
@@ -62,13 +63,63 @@ Text StopName(const TLaunchPlan& APlan) {
     case TLaunchStop::ProgramMissing: return u"programMissing";
     case TLaunchStop::ProgramCannotStart: return u"programCannotStart";
     case TLaunchStop::LegacyWriteFails: return u"legacyWriteFails";
+    case TLaunchStop::WinePrefixUnusable: return u"winePrefixUnusable";
+    case TLaunchStop::WindowsLauncherMissing: return u"windowsLauncherMissing";
+    case TLaunchStop::WineCannotStart: return u"wineCannotStart";
+    case TLaunchStop::ProjectOutsidePrefix: return u"projectOutsidePrefix";
+    case TLaunchStop::ProjectNameNotForWindows: return u"projectNameNotForWindows";
   }
   return Text();
 }
 
-int LaunchReportExitCode(const TLaunchPlan& APlan) { return APlan.Outcome == TLaunchOutcome::Start ? 0 : 1; }
+int LaunchReportExitCode(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan) {
+  if (APlan.Outcome == TLaunchOutcome::HandOver) return AWindowsPlan.Known ? AWindowsPlan.ExitCode : 1;
+  return APlan.Outcome == TLaunchOutcome::Start ? 0 : 1;
+}
 
-Text LaunchReportText(const TLaunchPlan& APlan) {
+namespace {
+
+// What the Linux side found for a hand-over, as far as it got.
+void ReportHandOver(TReport& AReport, const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan) {
+  const auto& Facts = *APlan.HandOver;
+  AReport.Line(u"Wine prefix", Facts.Prefix);
+  AReport.More(u"wineprefix=" + Facts.PrefixSetting + u" in " + Facts.SettingsFile);
+  if (!Facts.WindowsLauncher.empty()) {
+    AReport.Line(u"Windows launcher", Facts.WindowsLauncher);
+    AReport.More(u"from " + Facts.WindowsLauncherSource);
+    if (!Facts.WindowsLauncherFile.empty()) AReport.More(u"Linux file " + Facts.WindowsLauncherFile);
+  }
+  if (!Facts.Wine.empty()) AReport.Line(u"Wine", Facts.Wine + u" (wine=" + Facts.WineSetting + u")");
+  if (!Facts.WindowsParameter.empty()) AReport.Line(u"Windows parameter", Facts.WindowsParameter);
+  if (APlan.Outcome != TLaunchOutcome::HandOver) return;
+  AReport.Line(u"Command", Facts.CommandLine);
+  if (APlan.AnotherLaunchInProgress)
+    AReport.Line(u"Another launch", u"in progress: the launcher would wait for it to end, then decide afresh");
+  AReport.Line(u"Decision", u"hand over to the Windows launcher under Wine, which decides as follows");
+  if (!AWindowsPlan.Known) {
+    AReport.Line(u"Windows plan", u"unknown: " + AWindowsPlan.Problem);
+    return;
+  }
+  Text Lines = AWindowsPlan.Report;
+  size_t Start = 0;
+  bool First = true;
+  while (Start <= Lines.size()) {
+    size_t End = Lines.find(u'\n', Start);
+    if (End == Text::npos) End = Lines.size();
+    Text Line = Lines.substr(Start, End - Start);
+    if (!Line.empty() && Line.back() == u'\r') Line.pop_back();
+    if (First)
+      AReport.Line(u"Windows plan", Line);
+    else
+      AReport.More(Line);
+    First = false;
+    Start = End + 1;
+  }
+}
+
+}  // namespace
+
+Text LaunchReportText(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan) {
   TReport Report;
   if (!APlan.Parameter) {
     Report.Line(u"Parameter", u"none");
@@ -77,6 +128,11 @@ Text LaunchReportText(const TLaunchPlan& APlan) {
   }
   Report.Line(u"Parameter", *APlan.Parameter);
   Report.Line(u"Project folder", APlan.ProjectDir);
+  if (APlan.HandOver) {
+    ReportHandOver(Report, APlan, AWindowsPlan);
+    if (APlan.Outcome == TLaunchOutcome::Stop) Report.Line(u"Decision", u"stop: " + OneLine(ShownText(APlan)));
+    return Report.Result();
+  }
 
   const auto& Id = APlan.Identifier;
   for (size_t I = 0; I < Id.Looked.size(); ++I) {
@@ -153,11 +209,14 @@ Text LaunchReportText(const TLaunchPlan& APlan) {
       break;
     case TLaunchOutcome::Stop:
       Report.Line(u"Decision", u"stop: " + OneLine(ShownText(APlan)));
+      break;
+    case TLaunchOutcome::HandOver:
+      break;
   }
   return Report.Result();
 }
 
-Text LaunchReportJson(const TLaunchPlan& APlan) {
+Text LaunchReportJson(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan) {
   const auto String = [](const Text& AText) { return JsonString(AText); };
   const auto OrNull = [](bool AReached, const Text& AJson) { return AReached ? AJson : Text(u"null"); };
   const auto& Id = APlan.Identifier;
@@ -200,15 +259,43 @@ Text LaunchReportJson(const TLaunchPlan& APlan) {
                      String(APlan.Start.Executable) + u"," + String(APlan.Start.OpenArgument) +
                      u"],\"currentFolder\":" + String(APlan.Start.CurrentFolder) + u"}";
 
+  Text HandOver = u"null";
+  if (APlan.HandOver) {
+    const auto& Facts = *APlan.HandOver;
+    const auto OrNullText = [&](const Text& AText) { return AText.empty() ? Text(u"null") : String(AText); };
+    const auto List = [&](const std::vector<Text>& AItems) {
+      Text Result = u"[";
+      for (const Text& Item : AItems) Result += (Result.size() > 1 ? u"," : u"") + String(Item);
+      return Result + u"]";
+    };
+    const bool Ready = APlan.Outcome == TLaunchOutcome::HandOver;
+    HandOver = u"{\"settingsFile\":" + String(Facts.SettingsFile) + u",\"prefixSetting\":" +
+               String(Facts.PrefixSetting) + u",\"prefix\":" + String(Facts.Prefix) + u",\"wineSetting\":" +
+               String(Facts.WineSetting) + u",\"wine\":" + OrNullText(Facts.Wine) + u",\"windowsLauncher\":" +
+               OrNullText(Facts.WindowsLauncher) + u",\"windowsLauncherSource\":" +
+               OrNullText(Facts.WindowsLauncherSource) + u",\"windowsLauncherFile\":" +
+               OrNullText(Facts.WindowsLauncherFile) + u",\"windowsParameter\":" +
+               OrNullText(Facts.WindowsParameter) + u",\"command\":" + OrNull(Ready, String(Facts.CommandLine)) +
+               u",\"arguments\":" + OrNull(Ready, List([&] {
+                 std::vector<Text> All = {Facts.Run.Executable};
+                 All.insert(All.end(), Facts.Run.Arguments.begin(), Facts.Run.Arguments.end());
+                 return All;
+               }())) +
+               u",\"environment\":" + OrNull(Ready, List(Facts.Run.Environment)) + u",\"windowsPlan\":" +
+               OrNull(Ready && AWindowsPlan.Known, AWindowsPlan.Report) + u",\"windowsPlanProblem\":" +
+               OrNull(Ready && !AWindowsPlan.Known, String(AWindowsPlan.Problem)) + u"}";
+  }
   const bool HasParameter = APlan.Parameter.has_value();
   return u"{\"parameter\":" + OrNull(HasParameter, String(APlan.Parameter.value_or(Text()))) +
-         u",\"projectFolder\":" + OrNull(HasParameter, String(APlan.ProjectDir)) + u",\"identifier\":" +
-         OrNull(HasParameter, Identifier) + u",\"settings\":" + OrNull(APlan.Reached(TLaunchStep::Settings), SettingsJson) +
+         u",\"projectFolder\":" + OrNull(HasParameter, String(APlan.ProjectDir)) + u",\"handOver\":" + HandOver +
+         u",\"identifier\":" +
+         OrNull(HasParameter && !APlan.HandOver, Identifier) + u",\"settings\":" + OrNull(APlan.Reached(TLaunchStep::Settings), SettingsJson) +
          u",\"program\":" + OrNull(APlan.Reached(TLaunchStep::Program), Program) + u",\"legacyWrite\":" +
          OrNull(APlan.Reached(TLaunchStep::LegacyWrite), LegacyJson) + u",\"runningSessions\":" +
          OrNull(APlan.Reached(TLaunchStep::RunningSessions), Sessions) + u",\"start\":" +
          OrNull(APlan.Reached(TLaunchStep::Program), Start) + u",\"launchInProgress\":" +
          YesNo(APlan.AnotherLaunchInProgress) + u",\"decision\":" + String(DecisionName(APlan.Outcome)) +
-         u",\"stop\":" + OrNull(APlan.Outcome != TLaunchOutcome::Start, String(StopName(APlan))) + u",\"message\":" +
+         u",\"stop\":" + OrNull(APlan.Outcome == TLaunchOutcome::Stop || APlan.Outcome == TLaunchOutcome::AskFirst,
+                                       String(StopName(APlan))) + u",\"message\":" +
          OrNull(!APlan.Message.empty(), String(ShownText(APlan))) + u"}\n";
 }

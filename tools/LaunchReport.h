@@ -3,12 +3,16 @@
 // object with stable field names).
 #include "core/Text.h"
 #include "launcher/LaunchPlan.h"
+#include "tools/WindowsPlan.h"
 
-Text LaunchReportText(const Start_Kalventra::TLaunchPlan& APlan);
-Text LaunchReportJson(const Start_Kalventra::TLaunchPlan& APlan);
+// For a plan that hands over to Wine, AWindowsPlan is what the Windows
+// launcher in the prefix would do; it is shown after the hand-over.
+Text LaunchReportText(const Start_Kalventra::TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan = TWindowsPlan());
+Text LaunchReportJson(const Start_Kalventra::TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan = TWindowsPlan());
 
 // 0 when the launch would start the program, 1 when it would stop first.
-int LaunchReportExitCode(const Start_Kalventra::TLaunchPlan& APlan);
+// A hand-over takes the Windows plan's code, 1 when that is not known.
+int LaunchReportExitCode(const Start_Kalventra::TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan = TWindowsPlan());
 
 // The decision's and the stop's names in the JSON report.
 Text DecisionName(Start_Kalventra::TLaunchOutcome AOutcome);

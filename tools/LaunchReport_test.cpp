@@ -72,7 +72,7 @@ TEST(LaunchReport, AStopLeavesTheLaterStepsOut) {
   Nothing.Outcome = TLaunchOutcome::Stop;
   Nothing.Stop = TLaunchStop::NoParameter;
   EXPECT_EQ(LaunchReportExitCode(Nothing), 1);
-  EXPECT_TRUE(Holds(LaunchReportJson(Nothing), u"{\"parameter\":null,\"projectFolder\":null,\"identifier\":null"));
+  EXPECT_TRUE(Holds(LaunchReportJson(Nothing), u"{\"parameter\":null,\"projectFolder\":null,\"handOver\":null,\"identifier\":null"));
 }
 
 TEST(LaunchReport, ALaunchInProgressIsSaid) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PathLookup.h"
 #include "platform/posix/PosixSupport.h"
 
 extern char** environ;
@@ -51,17 +52,8 @@ int AskOnTerminal(const Text& ATitle, const Text& AMessage, TMsgDlgButtons AButt
   return (Answer.empty() || Answer == "y" || Answer == "Y" || Answer == "yes") ? mrYes : mrNo;
 }
 
-std::string FindInPath(const std::string& AName) {
-  const char* Path = std::getenv("PATH");
-  std::string Rest = Path != nullptr ? Path : "/usr/bin:/bin";
-  size_t Start = 0;
-  while (Start <= Rest.size()) {
-    const size_t End = std::min(Rest.find(':', Start), Rest.size());
-    const std::string Candidate = Rest.substr(Start, End - Start) + "/" + AName;
-    if (End > Start && ::access(Candidate.c_str(), X_OK) == 0) return Candidate;
-    Start = End + 1;
-  }
-  return std::string();
+std::string FindInPath(const char* AName) {
+  return posix::NativePath(FindProgramOnSearchPath(Utf8ToText(AName)));
 }
 
 // Runs the dialog program and waits; returns its exit code, or -1.

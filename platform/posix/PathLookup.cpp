@@ -83,4 +83,32 @@ Text ResolveLink(const Text& APath) {
   return Result;
 }
 
+bool SameFile(const Text& AFirst, const Text& ASecond) {
+  struct stat First, Second;
+  return ::stat(posix::NativePath(AFirst).c_str(), &First) == 0 &&
+         ::stat(posix::NativePath(ASecond).c_str(), &Second) == 0 && First.st_dev == Second.st_dev &&
+         First.st_ino == Second.st_ino;
+}
+
+Text FindProgramOnSearchPath(const Text& AName) {
+  const char* const Variable = std::getenv("PATH");
+  const std::string Folders = Variable != nullptr ? Variable : "/usr/local/bin:/usr/bin:/bin";
+  const std::string Name = posix::NativePath(AName);
+  size_t Start = 0;
+  while (Start <= Folders.size()) {
+    size_t End = Folders.find(':', Start);
+    if (End == std::string::npos) End = Folders.size();
+    const std::string Folder = Folders.substr(Start, End - Start);
+    Start = End + 1;
+    if (Folder.empty() || Folder.front() != '/') continue;
+    const std::string Candidate = Folder + (Folder.back() == '/' ? "" : "/") + Name;
+    struct stat Info;
+    if (::stat(Candidate.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) && ::access(Candidate.c_str(), X_OK) == 0)
+      return posix::FromNative(Candidate);
+  }
+  return Text();
+}
+
+Text HomeFolder() { return posix::HomeFolder(); }
+
 }  // namespace platform

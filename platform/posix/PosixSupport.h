@@ -11,6 +11,10 @@ namespace platform::posix {
 inline std::string NativePath(const Text& APath) { return TextToNativeBytes(APath); }
 inline Text FromNative(std::string_view AName) { return NativeBytesToText(AName); }
 
+// $HOME, else the home folder the user database gives; empty when neither
+// names one.
+Text HomeFolder();
+
 // The user's configuration folder, which stands in for the Windows folder:
 // $XDG_CONFIG_HOME, else the home folder's .config; empty when there is none.
 Text ConfigurationFolder();

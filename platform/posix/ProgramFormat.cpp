@@ -13,6 +13,8 @@
 
 namespace platform {
 
+const bool SuiteRunsUnderWine = true;
+
 namespace {
 
 // The first bytes of a file; empty when it cannot be read.

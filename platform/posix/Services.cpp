@@ -15,6 +15,7 @@
 #include "platform/Services.h"
 #include "platform/posix/Dialogs.h"
 #include "platform/posix/PosixSupport.h"
+#include "platform/posix/ProgramRun.h"
 #include "platform/posix/Processes.h"
 
 extern char** environ;
@@ -61,11 +62,16 @@ Text posix::ConfigurationFolder() {
   // The XDG rules: a relative path in the variable is ignored.
   const char* Config = std::getenv("XDG_CONFIG_HOME");
   if (Config != nullptr && *Config == '/') return posix::FromNative(Config);
+  const Text Home = posix::HomeFolder();
+  return Home.empty() ? Text() : Home + u"/.config";
+}
+
+Text posix::HomeFolder() {
   const char* Home = std::getenv("HOME");
-  if (Home != nullptr && *Home != '\0') return posix::FromNative(std::string(Home) + "/.config");
+  if (Home != nullptr && *Home != '\0') return posix::FromNative(Home);
   // No HOME in the environment: the home folder the user database gives.
   const std::optional<TUserEntry> User = EffectiveUser();
-  if (User && !User->Home.empty()) return posix::FromNative(User->Home + "/.config");
+  if (User && !User->Home.empty()) return posix::FromNative(User->Home);
   return Text();
 }
 
@@ -132,6 +138,8 @@ class TPosixServices final : public TSystemServices {
   }
   TStartResult ReleaseProgram(const THeldProgram&) override { return {true, Text()}; }
   void AbandonProgram(const THeldProgram&) override {}
+
+  TRunResult RunToEnd(const TProgramRun& ARun) override { return posix::RunToEnd(ARun); }
 
   void ReportApplicationError(const Text& AKind, const Text& AMessage) override {
     posix::ShowMessage(u"Application Error", AKind + u": " + AMessage, TMsgDlgType::Error, mbOK);

@@ -64,4 +64,37 @@ Text ResolveLink(const Text& APath) {
   return Final.empty() ? APath : WithoutLongPathPrefix(Final);
 }
 
+namespace {
+
+// The volume and file index that name a file or folder; false when it
+// cannot be opened.
+bool FileIdentity(const Text& APath, BY_HANDLE_FILE_INFORMATION& AInfo) {
+  const win32::TScopedHandle File(::CreateFileW(win32::Wide(APath), 0,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return File.IsValid() && ::GetFileInformationByHandle(File.Get(), &AInfo);
+}
+
+}  // namespace
+
+bool SameFile(const Text& AFirst, const Text& ASecond) {
+  BY_HANDLE_FILE_INFORMATION First, Second;
+  return FileIdentity(AFirst, First) && FileIdentity(ASecond, Second) &&
+         First.dwVolumeSerialNumber == Second.dwVolumeSerialNumber &&
+         First.nFileIndexHigh == Second.nFileIndexHigh && First.nFileIndexLow == Second.nFileIndexLow;
+}
+
+Text FindProgramOnSearchPath(const Text& AName) {
+  std::vector<wchar_t> Buffer(32768);
+  const DWORD Length = ::SearchPathW(nullptr, win32::Wide(AName), L".exe", static_cast<DWORD>(Buffer.size()),
+                                     Buffer.data(), nullptr);
+  return Length > 0 && Length < Buffer.size() ? win32::FromWide(Buffer.data(), Length) : Text();
+}
+
+Text HomeFolder() {
+  wchar_t Buffer[32768];
+  const DWORD Length = ::GetEnvironmentVariableW(L"USERPROFILE", Buffer, 32768);
+  return Length > 0 && Length < 32768 ? win32::FromWide(Buffer, Length) : Text();
+}
+
 }  // namespace platform

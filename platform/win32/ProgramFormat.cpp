@@ -6,6 +6,8 @@
 
 namespace platform {
 
+const bool SuiteRunsUnderWine = false;
+
 namespace {
 
 bool ReadAt(HANDLE AFile, uint32_t AOffset, void* ABuffer, DWORD ASize) {

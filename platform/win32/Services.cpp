@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFormat.h"
 #include "platform/Services.h"
+#include "platform/win32/ProgramRun.h"
 #include "platform/win32/Processes.h"
 #include "platform/win32/WindowsSupport.h"
 
@@ -145,6 +146,8 @@ class TWin32Services final : public TSystemServices {
     // no stray copy of the program is left for the user to find.
     ::WaitForSingleObject(Process.Get(), AbandonWaitMilliseconds);
   }
+
+  TRunResult RunToEnd(const TProgramRun& ARun) override { return win32::RunToEnd(ARun); }
 
   void ReportApplicationError(const Text& AKind, const Text& AMessage) override {
     ShowBox(AKind + u": " + AMessage, L"Application Error", MB_OK | MB_ICONERROR);

@@ -56,6 +56,10 @@ class TFakeServices final : public platform::TSystemServices {
     Steps.push_back("abandon " + std::to_string(AHeld.ProcessId));
     Remove(AHeld.ProcessId);
   }
+  platform::TRunResult RunToEnd(const platform::TProgramRun& ARun) override {
+    Runs.push_back(ARun);
+    return RunResult;
+  }
   void ReportApplicationError(const Text& AKind, const Text& AMessage) override {
     Errors.push_back(AKind + u": " + AMessage);
   }
@@ -154,6 +158,8 @@ class TFakeServices final : public platform::TSystemServices {
   // Dialogs, close requests and the halves of starts, in the order they came.
   std::vector<std::string> Steps;
   platform::TStartResult CheckResult{true, Text()};
+  std::vector<platform::TProgramRun> Runs;
+  platform::TRunResult RunResult{true, Text(), 0, std::string(), std::string()};
   std::vector<Text> Errors;
   std::vector<uint32_t> Sleeps;
 

@@ -1,0 +1,162 @@
+#include "launcher/WineHandOver.h"
+
+#include <array>
+#include <string_view>
+
+#include "core/MemoryStream.h"
+#include "launcher/LaunchMessages.h"
+#include "launcher/LauncherSettings.h"
+#include "platform/Files.h"
+#include "platform/PathLookup.h"
+#include "platform/ProgramFormat.h"
+#include "wineprefix/WinePrefix.h"
+#include "wineprefix/WineRegistry.h"
+
+namespace Start_Kalventra {
+
+namespace {
+
+// Where our Windows installer records its folder (HKEY_LOCAL_MACHINE), in
+// the view a 32-bit installer writes to in a 64-bit prefix first, then in
+// the prefix's own view.
+constexpr std::array<std::u16string_view, 2> InstallKeys = {u"Software\\Wow6432Node\\Kalventra\\Launcher",
+                                                           u"Software\\Kalventra\\Launcher"};
+constexpr std::u16string_view InstallValue = u"InstallDir";
+constexpr std::u16string_view WindowsLauncherName = u"Start_Kalventra.exe";
+constexpr std::u16string_view WindowsExplainName = u"ExplainLaunch.exe";
+
+// The value of a settings line, or none when the file has no such line.
+std::optional<Text> SettingValue(const Text& ASettingsFile, const Text& AName) {
+  const TSettingsMatch Match = FindSettingLine(ASettingsFile, AName);
+  if (Match.LineNumber == 0) return std::nullopt;
+  return Match.Value;
+}
+
+// A word a POSIX shell reads back as it is.
+Text ShellQuoted(const Text& AWord) {
+  Text Result = u"'";
+  for (const char16_t C : AWord) Result += C == u'\'' ? Text(u"'\\''") : Text(1, C);
+  return Result + u"'";
+}
+
+Text DescribeCharacter(char16_t AChar) {
+  if (AChar >= 0x20) return u"\"" + Text(1, AChar) + u"\"";
+  const char16_t Digits[] = u"0123456789ABCDEF";
+  return Text(u"the control character U+00") + Digits[AChar >> 4] + Digits[AChar & 15];
+}
+
+// The Windows launcher the prefix's registry records; sets the source.
+Text RecordedWindowsLauncher(const Text& APrefix, Text& ASource) {
+  TMemoryStream Registry;
+  try {
+    platform::LoadFromFile(Registry, APrefix + u"/system.reg");
+  } catch (const std::exception&) {
+    return Text();
+  }
+  const std::string_view Bytes(reinterpret_cast<const char*>(Registry.Memory()), static_cast<size_t>(Registry.Size()));
+  for (const std::u16string_view Key : InstallKeys) {
+    const std::optional<Text> Folder = wineprefix::RegistryString(Bytes, Text(Key), Text(InstallValue));
+    if (!Folder || Folder->empty()) continue;
+    ASource = u"HKEY_LOCAL_MACHINE\\" + Text(Key) + u", " + Text(InstallValue);
+    return *Folder + (Folder->back() == u'\\' ? u"" : u"\\") + Text(WindowsLauncherName);
+  }
+  return Text();
+}
+
+// Fills in the prefix, the Windows launcher, Wine and the project's path,
+// stopping at the first problem.
+void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
+  const auto Refuse = [&](THandOverProblem AProblem, Text AMessage) {
+    AFacts.Problem = AProblem;
+    AFacts.Message = std::move(AMessage);
+  };
+  const Text& Settings = AFacts.SettingsFile;
+  AFacts.Prefix = AFacts.PrefixSetting;
+  if (AFacts.Prefix.rfind(u"~/", 0) == 0) AFacts.Prefix = platform::HomeFolder() + AFacts.Prefix.substr(1);
+  while (AFacts.Prefix.size() > 1 && AFacts.Prefix.back() == u'/') AFacts.Prefix.pop_back();
+  if (AFacts.Prefix.empty() || AFacts.Prefix.front() != u'/')
+    return Refuse(THandOverProblem::PrefixUnusable, WinePrefixNotAbsoluteMessage(AFacts.PrefixSetting, Settings));
+  if (!wineprefix::IsWinePrefix(AFacts.Prefix))
+    return Refuse(THandOverProblem::PrefixUnusable, NotAWinePrefixMessage(AFacts.Prefix, Settings));
+
+  if (!AFacts.LauncherSetting.empty()) {
+    AFacts.WindowsLauncher = AFacts.LauncherSetting;
+    AFacts.WindowsLauncherSource = u"winelauncher= in " + Settings;
+  } else {
+    AFacts.WindowsLauncher = RecordedWindowsLauncher(AFacts.Prefix, AFacts.WindowsLauncherSource);
+    if (AFacts.WindowsLauncher.empty())
+      return Refuse(THandOverProblem::WindowsLauncherMissing,
+                    WindowsLauncherNotRecordedMessage(AFacts.Prefix, u"HKEY_LOCAL_MACHINE\\" + Text(InstallKeys[1]),
+                                                      Settings));
+  }
+  AFacts.WindowsLauncherFile = wineprefix::LinuxFormOf(AFacts.Prefix, AFacts.WindowsLauncher);
+  if (AFacts.WindowsLauncherFile.empty() || !platform::FileExists(AFacts.WindowsLauncherFile))
+    return Refuse(THandOverProblem::WindowsLauncherMissing,
+                  WindowsLauncherMissingMessage(AFacts.WindowsLauncher, AFacts.WindowsLauncherSource, AFacts.Prefix));
+
+  AFacts.Wine = AFacts.WineSetting.find(u'/') == Text::npos ? platform::FindProgramOnSearchPath(AFacts.WineSetting)
+                                                            : AFacts.WineSetting;
+  Text Problem;
+  if (AFacts.Wine.empty())
+    Problem = u"no program of that name on the PATH";
+  else if (!platform::FileExists(AFacts.Wine))
+    Problem = platform::NoSuchFileText();
+  else
+    platform::ProgramWouldStart(AFacts.Wine, Problem);
+  if (!Problem.empty())
+    return Refuse(THandOverProblem::WineCannotStart, WineCannotStartMessage(AFacts.WineSetting, Settings, Problem));
+
+  const wineprefix::TWindowsForm Form = wineprefix::WindowsFormOf(AFacts.Prefix, AProjectDir);
+  switch (Form.Problem) {
+    case wineprefix::TWindowsFormProblem::None:
+      break;
+    case wineprefix::TWindowsFormProblem::NoDrive:
+      return Refuse(THandOverProblem::PathOutsidePrefix, ProjectOutsidePrefixMessage(AProjectDir, AFacts.Prefix));
+    case wineprefix::TWindowsFormProblem::ForbiddenCharacter:
+      return Refuse(THandOverProblem::PathNotForWindows,
+                    ProjectNameNotForWindowsMessage(AProjectDir, DescribeCharacter(Form.Forbidden)));
+  }
+  AFacts.WindowsParameter = Form.Path;
+}
+
+}  // namespace
+
+std::optional<THandOverFacts> PlanWineHandOver(const Text& ASettingsFile, const Text& AProjectDir) {
+  if (!platform::SuiteRunsUnderWine || !platform::FileExists(ASettingsFile)) return std::nullopt;
+  THandOverFacts Facts;
+  Facts.SettingsFile = ASettingsFile;
+  try {
+    const std::optional<Text> Prefix = SettingValue(ASettingsFile, u"wineprefix");
+    if (!Prefix) return std::nullopt;
+    Facts.PrefixSetting = *Prefix;
+    Facts.WineSetting = SettingValue(ASettingsFile, u"wine").value_or(u"wine");
+    Facts.LauncherSetting = SettingValue(ASettingsFile, u"winelauncher").value_or(Text());
+  } catch (const std::exception&) {
+    // The version lookup reports a file that cannot be read.
+    return std::nullopt;
+  }
+  Look(Facts, AProjectDir);
+  if (Facts.Problem != THandOverProblem::None) return Facts;
+
+  Facts.Run.Executable = Facts.Wine;
+  Facts.Run.Arguments = {Facts.WindowsLauncher, Facts.WindowsParameter};
+  Facts.Run.Environment = {u"WINEPREFIX=" + Facts.Prefix, u"WINEDEBUG=-all"};
+  Facts.CommandLine = u"WINEPREFIX=" + ShellQuoted(Facts.Prefix) + u" WINEDEBUG=-all " + ShellQuoted(Facts.Wine);
+  for (const Text& Argument : Facts.Run.Arguments) Facts.CommandLine += u" " + ShellQuoted(Argument);
+  return Facts;
+}
+
+platform::TProgramRun WindowsExplainRun(const THandOverFacts& AFacts, const std::vector<Text>& AOptions) {
+  platform::TProgramRun Run = AFacts.Run;
+  const Text Launcher = AFacts.WindowsLauncher;
+  const size_t Folder = Launcher.find_last_of(u"\\/");
+  Run.Arguments = {Launcher.substr(0, Folder + 1) + Text(WindowsExplainName)};
+  Run.Arguments.insert(Run.Arguments.end(), AOptions.begin(), AOptions.end());
+  Run.Arguments.push_back(u"--launcher");
+  Run.Arguments.push_back(Launcher);
+  Run.Arguments.push_back(u"--");
+  Run.Arguments.push_back(AFacts.WindowsParameter);
+  return Run;
+}
+
+}  // namespace Start_Kalventra

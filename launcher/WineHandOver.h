@@ -1,0 +1,62 @@
+#pragma once
+// On Linux the suite runs under Wine. With "wineprefix=" in its settings
+// file, the launcher hands the whole launch to the Windows launcher that
+// our installer put into that prefix: inside the prefix it decides with
+// Windows semantics (its own settings, SONDRAVE.INI, the running sessions,
+// the command line). The Linux side only finds the prefix, the Wine to run
+// and the Windows launcher, turns the project path into the one the prefix
+// sees, and runs the Windows launcher to its end. Everything here reads;
+// nothing is started.
+#include <optional>
+
+#include "core/Text.h"
+#include "platform/Services.h"
+
+namespace Start_Kalventra {
+
+enum class THandOverProblem {
+  None,
+  PrefixUnusable,          // no such folder, or not a prefix Wine made
+  WindowsLauncherMissing,  // not named, not recorded, or not there
+  WineCannotStart,         // the Wine program is not there or will not run
+  PathOutsidePrefix,       // no drive of the prefix reaches the project
+  PathNotForWindows,       // a name on the project's path Windows forbids
+};
+
+struct THandOverFacts {
+  // The settings file and its lines' values as written ("wine" when the
+  // file has no wine= line, empty for a missing winelauncher= line).
+  Text SettingsFile;
+  Text PrefixSetting;
+  Text WineSetting;
+  Text LauncherSetting;
+  // The prefix's folder, "~/" expanded.
+  Text Prefix;
+  // The Wine program file that is run.
+  Text Wine;
+  // The Windows launcher as the prefix sees it, where that was found (the
+  // settings line, or the registry value), and its Linux file.
+  Text WindowsLauncher;
+  Text WindowsLauncherSource;
+  Text WindowsLauncherFile;
+  // The project folder as the prefix's programs see it.
+  Text WindowsParameter;
+  // What is run, and the same as one shell command line.
+  platform::TProgramRun Run;
+  Text CommandLine;
+
+  THandOverProblem Problem = THandOverProblem::None;
+  // For a problem: what the user is shown.
+  Text Message;
+};
+
+// The hand-over the settings file asks for, for the project folder (a
+// normalised absolute path); none when the file has no wineprefix= line,
+// cannot be read, or the suite's programs run on this system itself.
+std::optional<THandOverFacts> PlanWineHandOver(const Text& ASettingsFile, const Text& AProjectDir);
+
+// The Windows launcher's ExplainLaunch, beside it in the prefix, run the
+// same way for the same project, with these options.
+platform::TProgramRun WindowsExplainRun(const THandOverFacts& AFacts, const std::vector<Text>& AOptions);
+
+}  // namespace Start_Kalventra

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "launcher/WineHandOver.h"
+#include "tests/support/TestFiles.h"
+
+namespace fs = std::filesystem;
+using namespace Start_Kalventra;
+using testing_support::TTempFolder;
+using testing_support::ToText;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+// A prefix with the 32-bit product installed as its installer records it
+// in a 64-bit prefix, and Z: for the whole file system.
+void MakePrefix(const fs::path& APrefix) {
+  fs::create_directories(APrefix / "drive_c/Program Files (x86)/Kalventra Launcher");
+  WriteFileBytes(APrefix / "drive_c/Program Files (x86)/Kalventra Launcher/Start_Kalventra.exe", "MZ");
+  fs::create_directories(APrefix / "dosdevices");
+  fs::create_directory_symlink("../drive_c", APrefix / "dosdevices/c:");
+  fs::create_directory_symlink("/", APrefix / "dosdevices/z:");
+  WriteFileBytes(APrefix / "system.reg",
+                 "WINE REGISTRY Version 2\n\n[Software\\\\Wow6432Node\\\\Kalventra\\\\Launcher] 1797424593\n"
+                 "\"InstallDir\"=\"C:\\\\Program Files (x86)\\\\Kalventra Launcher\"\n");
+}
+
+}  // namespace
+
+TEST(WineHandOver, TheSettingsLinesInAnyLetterCaseMakeTheCommand) {
+  TTempFolder Home;
+  const char* const SavedHome = std::getenv("HOME");
+  const std::string Restore = SavedHome != nullptr ? SavedHome : "";
+  ::setenv("HOME", Home.Path().c_str(), 1);
+  MakePrefix(Home.Path() / "my prefix");
+  WriteFileBytes(Home.Path() / "Start_Kalventra.ini", "; Linux\r\nWinePrefix=~/my prefix/\r\nWINE=/bin/sh\r\n");
+  const fs::path Project = Home.Path() / "Bob's project";
+  fs::create_directories(Project);
+
+  const std::optional<THandOverFacts> Facts = PlanWineHandOver(Home / u"Start_Kalventra.ini", ToText(Project) + u"/");
+  ::setenv("HOME", Restore.c_str(), 1);
+  ASSERT_TRUE(Facts);
+  EXPECT_EQ(Facts->Problem, THandOverProblem::None) << TextToUtf8(Facts->Message);
+  const Text Prefix = ToText(Home.Path() / "my prefix");
+  EXPECT_EQ(Facts->Prefix, Prefix);
+  EXPECT_EQ(Facts->WindowsLauncher, u"C:\\Program Files (x86)\\Kalventra Launcher\\Start_Kalventra.exe");
+  EXPECT_EQ(Facts->WindowsLauncherSource, u"HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Kalventra\\Launcher, InstallDir");
+  Text Windows = u"Z:" + ToText(Project);
+  for (char16_t& C : Windows)
+    if (C == u'/') C = u'\\';
+  EXPECT_EQ(Facts->WindowsParameter, Windows);
+  EXPECT_EQ(Facts->Run.Executable, u"/bin/sh");
+  EXPECT_EQ(Facts->Run.Arguments, (std::vector<Text>{Facts->WindowsLauncher, Windows}));
+  EXPECT_EQ(Facts->Run.Environment, (std::vector<Text>{u"WINEPREFIX=" + Prefix, u"WINEDEBUG=-all"}));
+  // One command a shell reads back word for word, the quote in the name too.
+  Text QuotedWindows = Windows;
+  QuotedWindows.replace(QuotedWindows.find(u'\''), 1, u"'\\''");
+  EXPECT_EQ(Facts->CommandLine, u"WINEPREFIX='" + Prefix + u"' WINEDEBUG=-all '/bin/sh' '" + Facts->WindowsLauncher +
+                                    u"' '" + QuotedWindows + u"'");
+}

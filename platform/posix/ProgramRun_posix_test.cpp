@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+
+#include "platform/Services.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+platform::TRunResult Shell(const std::string& AScript, std::vector<Text> AEnvironment = {}) {
+  platform::TProgramRun Run;
+  Run.Executable = u"/bin/sh";
+  Run.Arguments = {u"-c", Utf8ToText(AScript)};
+  Run.Environment = std::move(AEnvironment);
+  return platform::CreateSystemServices()->RunToEnd(Run);
+}
+
+}  // namespace
+
+TEST(ProgramRunPosix, TheRunGivesItsExitCodeOutputAndErrorOutput) {
+  const platform::TRunResult Result =
+      Shell("echo \"out $KAL_PROBE\"; echo err >&2; read LINE && echo got-input; exit 3", {u"KAL_PROBE=set here"});
+  EXPECT_TRUE(Result.Started);
+  EXPECT_EQ(Result.ExitCode, 3);
+  EXPECT_EQ(Result.Output, "out set here\n");  // and nothing to read on its input
+  EXPECT_EQ(Result.ErrorOutput, "err\n");
+}
+
+TEST(ProgramRunPosix, AProgramItLeavesBehindDoesNotHoldTheRun) {
+  testing_support::TTempFolder Folder;
+  const std::string PidFile = (Folder.Path() / "pid").string();
+  // Without the end told by the program's own exit, this would wait for the
+  // sleeper, which holds both pipes.
+  const platform::TRunResult Result = Shell("sleep 600 & echo $! > '" + PidFile + "'; echo left");
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.Output, "left\n");
+  ::kill(std::stoi(testing_support::ReadFileBytes(PidFile)), SIGKILL);
+}
+
+TEST(ProgramRunPosix, AProgramThatCannotStartSaysWhy) {
+  platform::TProgramRun Run;
+  Run.Executable = u"/nonexistent/program";
+  const platform::TRunResult Result = platform::CreateSystemServices()->RunToEnd(Run);
+  EXPECT_FALSE(Result.Started);
+  EXPECT_EQ(Result.Reason, u"No such file or directory");
+}

@@ -1,0 +1,380 @@
+// The Linux launcher handing launches to the Windows launcher in a Wine
+// prefix: a prefix made for these tests, our Windows installer run silently
+// into it, the stand-in suite program in it, and the real Linux launcher
+// and ExplainLaunch run against real folders. Wine's boxes are found and
+// answered on the X display with xdotool.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Json.h"
+#include "platform/OwnProcess.h"
+#include "platform/PathLookup.h"
+#include "platform/Services.h"
+#include "tests/suite/SuiteRecord.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestFiles.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+using testing_support::ToText;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+constexpr auto Ceiling = std::chrono::seconds(120);
+
+std::string Variable(const char* AName, const std::string& ADefault) {
+  const char* Value = std::getenv(AName);
+  return Value != nullptr && *Value != '\0' ? Value : ADefault;
+}
+
+// The Windows build and the Wine that runs it here (scripts/wine-env.sh).
+const fs::path WindowsBin = Variable("KAL_WINDOWS_BINDIR", KAL_WINDOWS_BINDIR_DEFAULT);
+const std::string Wine = Variable("KAL_WINE", "/usr/lib/wine/wine64");
+const std::string WineServer = Variable("KAL_WINESERVER", "/usr/lib/wine/wineserver64");
+
+fs::path BuiltProgram(const char* AName) { return fs::path(platform::ExecutablePath()).parent_path() / AName; }
+
+platform::TRunResult RunProgram(const std::string& AProgram, const std::vector<Text>& AArguments,
+                         const std::vector<Text>& AEnvironment) {
+  platform::TProgramRun Program;
+  Program.Executable = AProgram.find('/') == std::string::npos ? platform::FindProgramOnSearchPath(Utf8ToText(AProgram))
+                                                                : Utf8ToText(AProgram);
+  Program.Arguments = AArguments;
+  Program.Environment = AEnvironment;
+  return platform::Services().RunToEnd(Program);
+}
+
+// The form Wine's Z: drive gives a Linux path.
+Text ZForm(const fs::path& APath) {
+  Text Result = u"Z:" + ToText(APath);
+  for (char16_t& C : Result)
+    if (C == u'/') C = u'\\';
+  return Result;
+}
+
+void WriteIdentifier(const fs::path& AFolder, uint16_t AVersion) {
+  fs::create_directories(AFolder);
+  WriteFileBytes(AFolder / "DBID.BIN",
+                 std::string{static_cast<char>(AVersion & 0xFF), static_cast<char>(AVersion >> 8), 0, 0});
+}
+
+bool Holds(const std::string& AText, const Text& APart) { return AText.find(TextToUtf8(APart)) != std::string::npos; }
+
+class WineHandOverE2E : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Root = new testing_support::TTempFolder();
+    Prefix = new fs::path(Root->Path() / "wine prefix");
+    const fs::path Setup = WindowsBin / ("Kalventra-Launcher-" KAL_VERSION "-setup.exe");
+    ASSERT_TRUE(fs::exists(Setup)) << Setup << ": build the Windows twin first (scripts/test-all.sh does)";
+    const platform::TRunResult Booted = RunProgram(Wine, {u"wineboot", u"-i"}, WineEnvironment());
+    ASSERT_TRUE(Booted.Started) << TextToUtf8(Booted.Reason);
+    const platform::TRunResult Installed = RunProgram(Wine, {ToText(Setup), u"/S"}, WineEnvironment());
+    ASSERT_EQ(Installed.ExitCode, 0) << Installed.ErrorOutput;
+    // The stand-ins under the suite's names, and the Windows launcher's settings for them.
+    fs::create_directories(Suite());
+    fs::copy_file(WindowsBin / "SuiteHelper.exe", Suite() / "KALVENTRA.EXE");
+    fs::copy_file(WindowsBin / "SuiteHelper.exe", Suite() / "SONDRAVE.EXE");
+    WriteFileBytes(*Prefix / "drive_c/Program Files/Kalventra Launcher/Start_Kalventra.ini",
+                   "1016=C:\\Suite\\SONDRAVE.EXE\r\n1030=C:\\Suite\\KALVENTRA.EXE\r\n");
+    // Wine writes its registry files when its server ends.
+    EndWine();
+    // The Linux launcher and its tool, in a folder of their own.
+    fs::create_directories(Linux());
+    fs::copy_file(BuiltProgram("Start_Kalventra"), Linux() / "Start_Kalventra");
+    fs::copy_file(BuiltProgram("ExplainLaunch"), Linux() / "ExplainLaunch");
+    fs::create_directories(Root->Path() / "runtime");
+  }
+
+  static void TearDownTestSuite() {
+    EndWine();
+    delete Prefix;
+    delete Root;
+  }
+
+  void SetUp() override {
+    fs::remove(Suite() / suite_record::FileName);
+    UseSettings("wineprefix=" + Prefix->string() + "\nwine=" + Wine + "\n");
+  }
+
+  static std::vector<Text> WineEnvironment() {
+    return {u"WINEPREFIX=" + ToText(*Prefix), u"WINEDEBUG=-all", u"WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"};
+  }
+  static fs::path Suite() { return *Prefix / "drive_c/Suite"; }
+  static fs::path Linux() { return Root->Path() / "linux launcher"; }
+  static fs::path Record() { return Suite() / suite_record::FileName; }
+
+  // Ends every program of the prefix, and its server.
+  static void EndWine() {
+    RunProgram(WineServer, {u"-k"}, WineEnvironment());
+    RunProgram(WineServer, {u"-w"}, WineEnvironment());
+  }
+
+  // Wine's desktop belongs to the prefix's server and keeps the display it
+  // was started with: a test that looks at boxes starts a server with one.
+  static void StartWineWithDisplay() {
+    ASSERT_NE(Variable("DISPLAY", ""), "") << "Wine's boxes need an X display";
+    EndWine();
+  }
+
+  static void UseSettings(const std::string& AText) { WriteFileBytes(Linux() / "Start_Kalventra.ini", AText); }
+
+  // The launcher's environment: its own configuration and runtime folders;
+  // with a display, Wine shows its boxes there; without one, the Linux
+  // launcher's own messages go to its standard error.
+  static std::vector<Text> LaunchEnvironment(bool AWithDisplay) {
+    std::vector<Text> Result = {u"XDG_CONFIG_HOME=" + ToText(Root->Path() / "config"),
+                                u"XDG_RUNTIME_DIR=" + ToText(Root->Path() / "runtime"), u"WAYLAND_DISPLAY="};
+    if (!AWithDisplay) Result.push_back(u"DISPLAY=");
+    return Result;
+  }
+
+  static platform::TRunResult Launch(const fs::path& AParameter, bool AWithDisplay = false) {
+    return RunProgram((Linux() / "Start_Kalventra").string(), {ToText(AParameter)}, LaunchEnvironment(AWithDisplay));
+  }
+
+  static platform::TRunResult Explain(const fs::path& AProject, bool AJson) {
+    std::vector<Text> Arguments;
+    if (AJson) Arguments.push_back(u"--json");
+    Arguments.push_back(u"--");
+    Arguments.push_back(ToText(AProject));
+    // The tool shows no boxes; a Wine it starts keeps the display.
+    return RunProgram((Linux() / "ExplainLaunch").string(), Arguments, LaunchEnvironment(true));
+  }
+
+  // What the stand-in received, once it has written it.
+  static std::string Received() {
+    if (!testing_support::WaitForFile(Record())) return std::string();
+    return testing_support::ReadFileOnceThere(Record(), Ceiling).value_or(std::string());
+  }
+
+  static testing_support::TTempFolder* Root;
+  static fs::path* Prefix;
+};
+
+testing_support::TTempFolder* WineHandOverE2E::Root = nullptr;
+fs::path* WineHandOverE2E::Prefix = nullptr;
+
+// The X windows with that exact title, by xdotool.
+std::vector<std::string> WindowsTitled(const std::string& ATitle) {
+  const platform::TRunResult Found = RunProgram("xdotool", {u"search", u"--name", Utf8ToText("^" + ATitle + "$")}, {});
+  std::vector<std::string> Ids;
+  size_t Start = 0;
+  while (Start < Found.Output.size()) {
+    const size_t End = std::min(Found.Output.find('\n', Start), Found.Output.size());
+    if (End > Start) Ids.push_back(Found.Output.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return Ids;
+}
+
+// Waits for a box with that title to show, then presses the key in it;
+// false when none showed within the ceiling.
+testing::AssertionResult AnswerBox(const std::string& ATitle, const char* AKey) {
+  const auto Deadline = TClock::now() + Ceiling;
+  while (TClock::now() < Deadline) {
+    const std::vector<std::string> Boxes = WindowsTitled(ATitle);
+    if (!Boxes.empty()) {
+      const platform::TRunResult Pressed =
+          RunProgram("xdotool", {u"key", u"--window", Utf8ToText(Boxes.front()), Utf8ToText(AKey)}, {});
+      if (Pressed.ExitCode == 0) return testing::AssertionSuccess();
+      return testing::AssertionFailure() << "xdotool key: " << Pressed.ErrorOutput << TextToUtf8(Pressed.Reason);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const platform::TRunResult Last = RunProgram("xdotool", {u"search", u"--name", u"."}, {});
+  return testing::AssertionFailure() << "no box \"" << ATitle << "\" showed; windows: " << Last.Output
+                                     << Last.ErrorOutput << TextToUtf8(Last.Reason);
+}
+
+// Stand-in suite programs running in the prefix: processes Wine runs
+// C:\Suite\KALVENTRA.EXE for, with the prefix in their environment.
+int RunningStandIns(const fs::path& APrefix) {
+  int Count = 0;
+  for (const fs::directory_entry& Entry : fs::directory_iterator("/proc")) {
+    const std::string Name = Entry.path().filename().string();
+    if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string Arguments, Environment;
+    std::getline(std::ifstream(Entry.path() / "cmdline"), Arguments, '\0');
+    std::ifstream EnvironmentFile(Entry.path() / "environ");
+    Environment.assign(std::istreambuf_iterator<char>(EnvironmentFile), std::istreambuf_iterator<char>());
+    if (Arguments == "C:\\Suite\\KALVENTRA.EXE" &&
+        Environment.find(std::string("WINEPREFIX=") + APrefix.string() + '\0') != std::string::npos)
+      ++Count;
+  }
+  return Count;
+}
+
+}  // namespace
+
+TEST_F(WineHandOverE2E, TheStandInUnderWineOpensTheProjectAsTheToolForesaw) {
+  const fs::path Project = Root->Path() / "Projekt \xC3\x84rger 1";
+  WriteIdentifier(Project, 1030);
+  const Text Folder = ZForm(Project);
+  const Text CommandLine = u"\"C:\\Suite\\KALVENTRA.EXE\" /OPEN=\"" + Folder + u"\"";
+
+  const platform::TRunResult Report = Explain(Project / "DBID.BIN", false);
+  EXPECT_EQ(Report.ExitCode, 0) << Report.Output;
+  for (const Text& Line : {u"Wine prefix:        " + ToText(*Prefix), u"Windows parameter:  " + Folder,
+                           Text(u"from HKEY_LOCAL_MACHINE\\Software\\Kalventra\\Launcher, InstallDir"),
+                           u"Command line:       " + CommandLine, Text(u"Decision:           start the program")})
+    EXPECT_TRUE(Holds(Report.Output, Line)) << TextToUtf8(Line) << "\n" << Report.Output;
+  const platform::TRunResult Json = Explain(Project / "DBID.BIN", true);
+  EXPECT_EQ(Json.ExitCode, 0) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"\"decision\":\"handOver\"")) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"\"windowsParameter\":" + JsonString(Folder))) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"\"commandLine\":" + JsonString(CommandLine))) << Json.Output;
+
+  const platform::TRunResult Launched = Launch(Project / "DBID.BIN");
+  EXPECT_EQ(Launched.ExitCode, 0) << Launched.ErrorOutput;
+  const std::string Received = WineHandOverE2E::Received();
+  EXPECT_TRUE(Holds(Received, u"commandline=" + CommandLine + u"\n")) << Received;
+  EXPECT_TRUE(Holds(Received, u"cwd=C:\\Suite\n")) << Received;
+}
+
+TEST_F(WineHandOverE2E, AnOlderProjectIsRecordedInThePrefixsWindowsFolder) {
+  const fs::path Project = Root->Path() / "Alt Projekt";
+  WriteIdentifier(Project, 1016);
+  const platform::TRunResult Launched = Launch(Project);
+  EXPECT_EQ(Launched.ExitCode, 0) << Launched.ErrorOutput;
+  EXPECT_TRUE(Holds(Received(), u"commandline=\"C:\\Suite\\SONDRAVE.EXE\" /OPEN=\"" + ZForm(Project) + u"\"\n"));
+  const std::string Legacy = ReadFileBytes(*Prefix / "drive_c/windows/SONDRAVE.INI");
+  EXPECT_TRUE(Holds(Legacy, u"[Directories]")) << Legacy;
+  EXPECT_TRUE(Holds(Legacy, u"DatabaseDir=" + ZForm(Project))) << Legacy;
+}
+
+// Each Linux launcher holds its own lock while the Windows launcher runs,
+// and the Windows launchers take theirs: the second double-click finds the
+// first one's program and asks; No leaves it alone.
+TEST_F(WineHandOverE2E, TwoDoubleClicksLeaveOneProgramAndNoStartsNothing) {
+  StartWineWithDisplay();
+  const fs::path Project = Root->Path() / "Doppelt";
+  WriteIdentifier(Project, 1030);
+  ::setenv("KAL_SUITE_STAYS", "1", 1);
+  for (int Round = 0; Round < 3; ++Round) {
+    auto First = std::async(std::launch::async, [&] { return Launch(Project, true); });
+    auto Second = std::async(std::launch::async, [&] { return Launch(Project, true); });
+    const testing::AssertionResult Asked = AnswerBox("Confirm", "n");
+    // Unanswered, the launchers would wait for ever.
+    if (!Asked) EndWine();
+    EXPECT_TRUE(Asked) << "round " << Round;
+    EXPECT_EQ(First.get().ExitCode, 0);
+    EXPECT_EQ(Second.get().ExitCode, 0);
+    EXPECT_EQ(RunningStandIns(*Prefix), 1) << "round " << Round;
+    EndWine();
+  }
+  ::unsetenv("KAL_SUITE_STAYS");
+}
+
+TEST_F(WineHandOverE2E, AStopTheWindowsLauncherMakesIsForeseenAndShownUnderWine) {
+  StartWineWithDisplay();
+  const fs::path Project = Root->Path() / "Unbekannt";
+  WriteIdentifier(Project, 1029);
+  const platform::TRunResult Json = Explain(Project, true);
+  EXPECT_EQ(Json.ExitCode, 1) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"\"stop\":\"notRecognized\"")) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"\"message\":\"Version of project not recognized (1029)\"")) << Json.Output;
+
+  auto Launched = std::async(std::launch::async, [&] { return Launch(Project, true); });
+  const testing::AssertionResult Shown = AnswerBox("Information", "Return");
+  if (!Shown) EndWine();
+  EXPECT_TRUE(Shown);
+  EXPECT_EQ(Launched.get().ExitCode, 0);
+  EXPECT_FALSE(fs::exists(Record()));
+}
+
+TEST_F(WineHandOverE2E, EachRefusalSaysWhyStartsNothingAndMakesNoPrefix) {
+  const fs::path Plain = Root->Path() / "Projekt";
+  WriteIdentifier(Plain, 1030);
+  const fs::path Quoted = Root->Path() / "say \"hi\"";
+  WriteIdentifier(Quoted, 1030);
+  const fs::path Empty = Root->Path() / "empty folder";
+  fs::create_directories(Empty);
+  // A prefix in form, with nothing installed in it.
+  const fs::path Bare = Root->Path() / "bare prefix";
+  fs::create_directories(Bare / "dosdevices");
+  WriteFileBytes(Bare / "system.reg", "WINE REGISTRY Version 2\n");
+  fs::create_directory_symlink("/", Bare / "dosdevices/z:");
+  const fs::path NotAProgram = Root->Path() / "not a program";
+  WriteFileBytes(NotAProgram, "text");
+  const std::string Real = "wineprefix=" + Prefix->string() + "\n";
+  const fs::path Drives = *Prefix / "dosdevices";
+
+  struct TCase {
+    std::string Settings;
+    fs::path Project;
+    Text Said;
+    Text Stop;
+  } Cases[] = {
+      {"wineprefix=" + (Root->Path() / "no prefix").string() + "\n", Plain, u"is not a Wine prefix", u"winePrefixUnusable"},
+      {"wineprefix=" + Empty.string() + "\n", Plain, u"is not a Wine prefix", u"winePrefixUnusable"},
+      {"wineprefix=relative/prefix\n", Plain, u"is not an absolute path", u"winePrefixUnusable"},
+      {"wineprefix=" + Bare.string() + "\nwine=" + Wine + "\n", Plain, u"No Windows launcher is recorded",
+       u"windowsLauncherMissing"},
+      {Real + "wine=" + Wine + "\nwinelauncher=C:\\Nowhere\\Start_Kalventra.exe\n", Plain, u"is not in the Wine prefix",
+       u"windowsLauncherMissing"},
+      {Real + "wine=" + (Root->Path() / "no wine").string() + "\n", Plain, u"Cannot start Wine", u"wineCannotStart"},
+      {Real + "wine=" + NotAProgram.string() + "\n", Plain, u"Cannot start Wine", u"wineCannotStart"},
+      {Real + "wine=" + Wine + "\n", Quoted, u"which Windows does not allow in names", u"projectNameNotForWindows"},
+      // Z: taken away for this row, below.
+      {Real + "wine=" + Wine + "\n", Plain, u"is on no drive of the Wine prefix", u"projectOutsidePrefix"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Settings);
+    const bool WithoutZ = Case.Stop == u"projectOutsidePrefix";
+    if (WithoutZ) fs::rename(Drives / "z:", Drives / "z-away");
+    UseSettings(Case.Settings);
+    const platform::TRunResult Json = Explain(Case.Project, true);
+    const platform::TRunResult Launched = Launch(Case.Project);
+    if (WithoutZ) fs::rename(Drives / "z-away", Drives / "z:");
+
+    EXPECT_EQ(Launched.ExitCode, 1);
+    EXPECT_EQ(Launched.ErrorOutput.rfind("Error: ", 0), 0u) << Launched.ErrorOutput;
+    EXPECT_TRUE(Holds(Launched.ErrorOutput, Case.Said)) << Launched.ErrorOutput;
+    EXPECT_TRUE(Holds(Launched.ErrorOutput, u"Nothing was started.")) << Launched.ErrorOutput;
+    EXPECT_FALSE(fs::exists(Record()));
+    // The tool says the same, word for word.
+    EXPECT_EQ(Json.ExitCode, 1);
+    EXPECT_TRUE(Holds(Json.Output, u"\"stop\":\"" + Case.Stop + u"\"")) << Json.Output;
+    const std::string Message = Launched.ErrorOutput.substr(7, Launched.ErrorOutput.find('\n') - 7);
+    EXPECT_TRUE(Holds(Json.Output, u"\"message\":" + JsonString(Utf8ToText(Message)))) << Json.Output;
+  }
+  // Wine was never pointed at a folder it would have made a prefix of.
+  EXPECT_FALSE(fs::exists(Root->Path() / "no prefix"));
+  EXPECT_TRUE(fs::is_empty(Empty));
+}
+
+// Installed as a user installs it, the launcher opens a project that a file
+// manager opens (`gio open` of its DBID.BIN) in the suite under Wine.
+TEST_F(WineHandOverE2E, ADoubleClickedIdentifierReachesTheSuiteUnderWine) {
+  const fs::path Installed = Root->Path() / "installed";
+  const std::vector<Text> Desktop = {u"XDG_DATA_HOME=" + ToText(Installed / "share"), u"XDG_DATA_DIRS=/usr/share",
+                                     u"XDG_CONFIG_HOME=" + ToText(Root->Path() / "config"),
+                                     u"XDG_RUNTIME_DIR=" + ToText(Root->Path() / "runtime"), u"XDG_CURRENT_DESKTOP=",
+                                     u"DISPLAY=", u"WAYLAND_DISPLAY="};
+  const platform::TRunResult Install =
+      RunProgram(KAL_CMAKE_COMMAND, {u"--install", Utf8ToText(KAL_BINARY_DIR), u"--prefix", ToText(Installed)}, {});
+  ASSERT_EQ(Install.ExitCode, 0) << Install.Output << Install.ErrorOutput;
+  ASSERT_EQ(RunProgram("update-mime-database", {ToText(Installed / "share/mime")}, {}).ExitCode, 0);
+  ASSERT_EQ(RunProgram("update-desktop-database", {ToText(Installed / "share/applications")}, {}).ExitCode, 0);
+  const fs::path Settings = Installed / "bin/Start_Kalventra.ini";
+  WriteFileBytes(Settings, ReadFileBytes(Settings) + "wineprefix=" + Prefix->string() + "\nwine=" + Wine + "\n");
+
+  const fs::path Project = Root->Path() / "Vom Desktop \xE6\x97\xA5\xE6\x9C\xAC";
+  WriteIdentifier(Project, 1030);
+  const platform::TRunResult Opened = RunProgram("gio", {u"open", ToText(Project / "DBID.BIN")}, Desktop);
+  EXPECT_EQ(Opened.ExitCode, 0) << Opened.ErrorOutput;
+  const std::string Received = WineHandOverE2E::Received();
+  EXPECT_TRUE(Holds(Received, u"commandline=\"C:\\Suite\\KALVENTRA.EXE\" /OPEN=\"" + ZForm(Project) + u"\"\n"))
+      << Received;
+}

@@ -1,0 +1,97 @@
+#include "wineprefix/WinePrefix.h"
+
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/PathLookup.h"
+
+namespace wineprefix {
+
+namespace {
+
+bool IsFolder(const Text& APath) {
+  uint32_t Attributes = 0;
+  return platform::ReadAttributes(APath, Attributes) && (Attributes & platform::faDirectory) != 0;
+}
+
+Text DrivesFolder(const Text& APrefix) {
+  return APrefix + (APrefix.empty() || APrefix.back() != u'/' ? u"/" : u"") + u"dosdevices/";
+}
+
+// The names of a Linux path, in order; empty names (doubled or trailing
+// delimiters) are dropped.
+std::vector<Text> NamesOf(const Text& APath) {
+  std::vector<Text> Names;
+  size_t Start = 0;
+  while (Start <= APath.size()) {
+    size_t End = APath.find(u'/', Start);
+    if (End == Text::npos) End = APath.size();
+    if (End > Start) Names.push_back(APath.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return Names;
+}
+
+}  // namespace
+
+bool IsWinePrefix(const Text& APrefix) {
+  const Text Folder = APrefix + (APrefix.empty() || APrefix.back() != u'/' ? u"/" : u"");
+  return IsFolder(Folder) && platform::FileExists(Folder + u"system.reg") && IsFolder(DrivesFolder(APrefix));
+}
+
+std::vector<TDrive> Drives(const Text& APrefix) {
+  std::vector<TDrive> Result;
+  for (char16_t Letter = u'a'; Letter <= u'z'; ++Letter) {
+    const Text Folder = DrivesFolder(APrefix) + Letter + u":";
+    if (IsFolder(Folder)) Result.push_back({static_cast<char16_t>(Letter - u'a' + u'A'), Folder});
+  }
+  return Result;
+}
+
+char16_t ForbiddenInWindowsName(const Text& AName) {
+  for (const char16_t C : AName)
+    if (C < 0x20 || Text(u"\"*/:<>?\\|").find(C) != Text::npos) return C;
+  return 0;
+}
+
+TWindowsForm WindowsFormOf(const Text& APrefix, const Text& ALinuxPath) {
+  const std::vector<Text> Names = NamesOf(ALinuxPath);
+  const std::vector<TDrive> AllDrives = Drives(APrefix);
+  TWindowsForm Result;
+  // From the whole path up to the root: the first folder a drive maps is
+  // the longest one.
+  for (size_t Kept = Names.size() + 1; Kept-- > 0;) {
+    Text Folder = u"/";
+    for (size_t I = 0; I < Kept; ++I) Folder += Names[I] + (I + 1 < Kept ? u"/" : u"");
+    for (const TDrive& Drive : AllDrives) {
+      if (!platform::SameFile(Folder, Drive.Folder)) continue;
+      Result.Path = Text(1, Drive.Letter) + u":\\";
+      for (size_t I = Kept; I < Names.size(); ++I) {
+        if (const char16_t Forbidden = ForbiddenInWindowsName(Names[I]); Forbidden != 0 && Result.Forbidden == 0) {
+          Result.Problem = TWindowsFormProblem::ForbiddenCharacter;
+          Result.Forbidden = Forbidden;
+        }
+        Result.Path += Names[I] + (I + 1 < Names.size() ? u"\\" : u"");
+      }
+      return Result;
+    }
+  }
+  Result.Problem = TWindowsFormProblem::NoDrive;
+  return Result;
+}
+
+Text LinuxFormOf(const Text& APrefix, const Text& AWindowsPath) {
+  if (AWindowsPath.size() < 3 || AWindowsPath[1] != u':' || (AWindowsPath[2] != u'\\' && AWindowsPath[2] != u'/'))
+    return Text();
+  const char16_t Letter = AWindowsPath[0];
+  const bool IsLetter = (Letter >= u'a' && Letter <= u'z') || (Letter >= u'A' && Letter <= u'Z');
+  if (!IsLetter) return Text();
+  Text Path = DrivesFolder(APrefix) + static_cast<char16_t>(Letter | 0x20) + u":";
+  if (!IsFolder(Path)) return Text();
+  Text Rest = AWindowsPath.substr(3);
+  for (char16_t& C : Rest)
+    if (C == u'\\') C = u'/';
+  for (const Text& Name : NamesOf(Rest)) Path = platform::MatchFileNameCase(Path + u"/" + Name);
+  return Path;
+}
+
+}  // namespace wineprefix

@@ -1,0 +1,126 @@
+#include "wineprefix/WinePrefix.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/TestFiles.h"
+
+namespace fs = std::filesystem;
+using testing_support::TTempFolder;
+using testing_support::ToText;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+// A prefix as Wine lays one out: C: its own drive_c, D: a data folder
+// elsewhere, Z: the whole file system.
+class TFakePrefix {
+ public:
+  TFakePrefix() {
+    fs::create_directories(Prefix() / "drive_c/Program Files/Kalventra Launcher");
+    fs::create_directories(Prefix() / "dosdevices");
+    fs::create_directories(Data());
+    WriteFileBytes(Prefix() / "system.reg", "WINE REGISTRY Version 2\n");
+    fs::create_directory_symlink("../drive_c", Prefix() / "dosdevices/c:");
+    fs::create_directory_symlink(Data(), Prefix() / "dosdevices/d:");
+    fs::create_directory_symlink("/", Prefix() / "dosdevices/z:");
+    // What Wine keeps beside the drives: devices, not folders.
+    fs::create_symlink("/dev/null", Prefix() / "dosdevices/com1");
+  }
+  fs::path Prefix() const { return FRoot.Path() / "prefix"; }
+  fs::path Data() const { return FRoot.Path() / "data"; }
+  Text PrefixText() const { return ToText(Prefix()); }
+
+ private:
+  TTempFolder FRoot;
+};
+
+// The Z: form of a Linux path as Wine writes it.
+Text ZForm(const fs::path& APath) {
+  Text Result = u"Z:" + ToText(APath);
+  for (char16_t& C : Result)
+    if (C == u'/') C = u'\\';
+  return Result;
+}
+
+}  // namespace
+
+TEST(WinePrefix, AFolderIsAPrefixOnlyWithItsRegistryAndItsDrives) {
+  TFakePrefix Made;
+  EXPECT_TRUE(wineprefix::IsWinePrefix(Made.PrefixText()));
+  EXPECT_TRUE(wineprefix::IsWinePrefix(Made.PrefixText() + u"/"));
+  EXPECT_FALSE(wineprefix::IsWinePrefix(Made.PrefixText() + u"/missing"));
+  EXPECT_FALSE(wineprefix::IsWinePrefix(ToText(Made.Data())));  // an empty folder
+  fs::remove(Made.Prefix() / "system.reg");
+  EXPECT_FALSE(wineprefix::IsWinePrefix(Made.PrefixText()));
+}
+
+TEST(WinePrefix, DrivesAreTheLettersThatLeadToFolders) {
+  TFakePrefix Made;
+  const std::vector<wineprefix::TDrive> Drives = wineprefix::Drives(Made.PrefixText());
+  ASSERT_EQ(Drives.size(), 3u);
+  EXPECT_EQ(Drives[0].Letter, u'C');
+  EXPECT_EQ(Drives[1].Letter, u'D');
+  EXPECT_EQ(Drives[2].Letter, u'Z');
+}
+
+TEST(WinePrefix, ALinuxPathTakesTheDriveOfItsLongestMappedFolder) {
+  TFakePrefix Made;
+  fs::create_directories(Made.Data() / "Projekt Ä 1");
+  fs::create_directories(Made.Prefix() / "drive_c/users");
+  fs::create_directory_symlink(Made.Data(), Made.Prefix().parent_path() / "link to data");
+  const fs::path Outside = Made.Prefix().parent_path() / "elsewhere";
+  fs::create_directories(Outside);
+  struct TCase {
+    fs::path Linux;
+    Text Windows;
+  } Cases[] = {
+      {Made.Data() / "Projekt Ä 1", u"D:\\Projekt Ä 1"},
+      {Made.Data() / "Projekt Ä 1/", u"D:\\Projekt Ä 1"},
+      {Made.Data(), u"D:\\"},
+      {Made.Prefix() / "drive_c/users", u"C:\\users"},
+      // Through a link the drive's folder is still recognised.
+      {Made.Prefix().parent_path() / "link to data/Projekt Ä 1", u"D:\\Projekt Ä 1"},
+      // A folder that does not exist yet still has a form.
+      {Made.Data() / "new/sub", u"D:\\new\\sub"},
+      {Outside, ZForm(Outside)},
+      {"/", u"Z:\\"},
+  };
+  for (const TCase& Case : Cases) {
+    const wineprefix::TWindowsForm Form = wineprefix::WindowsFormOf(Made.PrefixText(), ToText(Case.Linux));
+    EXPECT_EQ(Form.Problem, wineprefix::TWindowsFormProblem::None) << Case.Linux;
+    EXPECT_EQ(Form.Path, Case.Windows) << Case.Linux;
+  }
+}
+
+TEST(WinePrefix, APathNoDriveReachesOrWithANameWindowsForbidsHasNoForm) {
+  TFakePrefix Made;
+  fs::remove(Made.Prefix() / "dosdevices/z:");
+  const wineprefix::TWindowsForm Unreached = wineprefix::WindowsFormOf(Made.PrefixText(), u"/usr/share");
+  EXPECT_EQ(Unreached.Problem, wineprefix::TWindowsFormProblem::NoDrive);
+
+  struct TCase {
+    const char* Name;
+    char16_t Forbidden;
+  } Cases[] = {{"say \"hi\"", u'"'}, {"a*b", u'*'}, {"why?", u'?'}, {"a<b>", u'<'}, {"a|b", u'|'},
+               {"c:d", u':'},        {"a\\b", u'\\'}, {"line\nbreak", u'\n'}, {"tab\there", u'\t'}};
+  for (const TCase& Case : Cases) {
+    const wineprefix::TWindowsForm Form =
+        wineprefix::WindowsFormOf(Made.PrefixText(), ToText(Made.Data() / Case.Name / "DBID.BIN"));
+    EXPECT_EQ(Form.Problem, wineprefix::TWindowsFormProblem::ForbiddenCharacter) << Case.Name;
+    EXPECT_EQ(Form.Forbidden, Case.Forbidden) << Case.Name;
+  }
+}
+
+TEST(WinePrefix, AWindowsPathFindsItsLinuxFileWhateverItsLetterCase) {
+  TFakePrefix Made;
+  const fs::path Launcher = Made.Prefix() / "drive_c/Program Files/Kalventra Launcher/Start_Kalventra.exe";
+  WriteFileBytes(Launcher, "MZ");
+  const Text Found = wineprefix::LinuxFormOf(Made.PrefixText(), u"c:\\PROGRAM FILES\\kalventra launcher\\START_KALVENTRA.EXE");
+  EXPECT_TRUE(fs::equivalent(fs::path(Found), Launcher)) << fs::path(Found);
+  EXPECT_TRUE(fs::equivalent(fs::path(wineprefix::LinuxFormOf(Made.PrefixText(), u"D:/")), Made.Data()));
+  // No such drive, and forms that name no drive.
+  for (const Text& Path : {Text(u"Q:\\x.exe"), Text(u"\\\\server\\share\\x.exe"), Text(u"x.exe"), Text(u"C:x.exe")})
+    EXPECT_EQ(wineprefix::LinuxFormOf(Made.PrefixText(), Path), Text());
+}

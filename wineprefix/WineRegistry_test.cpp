@@ -1,0 +1,61 @@
+#include "wineprefix/WineRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// As Wine saves system.reg: escaped names, non-ASCII letters as \x codes.
+const char* const Registry =
+    "WINE REGISTRY Version 2\n"
+    ";; All keys relative to \\\\Machine\n"
+    "\n"
+    "#arch=win64\n"
+    "\n"
+    "[Software\\\\Kalventra\\\\Launcher] 1797424593\n"
+    "#time=1dd8d5a150bc616\n"
+    "@=\"default\"\n"
+    "\"InstallDir\"=\"C:\\\\Program Files\\\\Kalventra Launcher\"\n"
+    "\"Quoted\"=\"say \\\"hi\\\"\"\n"
+    "\"Letters\"=\"C:\\\\L\\xe4unch \\xfc\\\\\\x65e5\\x672c\"\n"
+    "\"Expand\"=str(2):\"%ProgramFiles%\\\\x\"\n"
+    "\"Number\"=dword:00000001\n"
+    "\n"
+    "[Software\\\\Kalventra\\\\Launcher\\\\More] 1797424593\n"
+    "\"Other\"=\"elsewhere\"\r\n"
+    "\n"
+    "[Software\\\\Wow6432Node\\\\Kalventra\\\\Launcher] 1797424593\n"
+    "\"InstallDir\"=\"C:\\\\Program Files (x86)\\\\Kalventra Launcher\"\n";
+
+}  // namespace
+
+TEST(WineRegistry, StringValuesAreReadAsWineWroteThem) {
+  struct TCase {
+    Text Key;
+    Text Name;
+    std::optional<Text> Value;
+  } Cases[] = {
+      {u"Software\\Kalventra\\Launcher", u"InstallDir", Text(u"C:\\Program Files\\Kalventra Launcher")},
+      {u"SOFTWARE\\kalventra\\LAUNCHER", u"installdir", Text(u"C:\\Program Files\\Kalventra Launcher")},
+      {u"Software\\Wow6432Node\\Kalventra\\Launcher", u"InstallDir",
+       Text(u"C:\\Program Files (x86)\\Kalventra Launcher")},
+      {u"Software\\Kalventra\\Launcher", u"", Text(u"default")},
+      {u"Software\\Kalventra\\Launcher", u"Quoted", Text(u"say \"hi\"")},
+      {u"Software\\Kalventra\\Launcher", u"Letters", Text(u"C:\\Läunch ü\\日本")},
+      {u"Software\\Kalventra\\Launcher\\More", u"Other", Text(u"elsewhere")},
+      // Other types, other keys' values, keys that are not there.
+      {u"Software\\Kalventra\\Launcher", u"Expand", std::nullopt},
+      {u"Software\\Kalventra\\Launcher", u"Number", std::nullopt},
+      {u"Software\\Kalventra\\Launcher", u"Other", std::nullopt},
+      {u"Software\\Kalventra", u"InstallDir", std::nullopt},
+      {u"Software\\Nobody", u"InstallDir", std::nullopt},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(wineprefix::RegistryString(Registry, Case.Key, Case.Name), Case.Value)
+        << TextToUtf8(Case.Key) << " " << TextToUtf8(Case.Name);
+}
+
+TEST(WineRegistry, ATextCutShortGivesNothingRatherThanHalfAValue) {
+  EXPECT_EQ(wineprefix::RegistryString("[Software\\\\K] 1\n\"V\"=\"C:\\\\Pro", u"Software\\K", u"V"), std::nullopt);
+  EXPECT_EQ(wineprefix::RegistryString("[Software\\\\K", u"Software\\K", u"V"), std::nullopt);
+  EXPECT_EQ(wineprefix::RegistryString("", u"Software\\K", u"V"), std::nullopt);
+}
