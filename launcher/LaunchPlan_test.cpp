@@ -205,6 +205,9 @@ TEST_F(LaunchSequenceFailures, AMissingProgramIsReportedBeforeAnythingIsWrittenO
 }
 
 TEST_F(LaunchSequenceFailures, AStartThatFailsIsReportedWithTheSystemsReason) {
+  // Started at once, as where nothing can be held (HeldStart_test.cpp has
+  // the held start's refusals).
+  Fake.HoldsPrograms = false;
   Fake.StartResult = {false, u"Access is denied."};
   WriteFileBytes(Root.Path() / "KALVENTRA.EXE", "");
   EXPECT_EQ(Launch(1030, Root.Path() / "KALVENTRA.EXE"), 1);

@@ -68,6 +68,14 @@ void ShowStop(const TLaunchPlan& APlan) {
   }
 }
 
+// A start the system refused: reported, and the program ends with exit
+// code 1.
+[[noreturn]] void ReportStartFailure(const TLaunchPlan& APlan, const Text& AReason) {
+  ShowError(StartFailureMessage(APlan.Program, APlan.Identifier.Version, APlan.Settings.File,
+                                APlan.Settings.Match.LineNumber, AReason));
+  throw TProgramEnd{1};
+}
+
 // What Wine's loader itself said on its error output ("wine: ..." lines):
 // the Windows launcher says nothing there, so this is why it never ran.
 Text WineComplaint(const std::string& AErrorOutput) {
@@ -102,26 +110,28 @@ void HandOverToWine(const THandOverFacts& AFacts) {
   throw TProgramEnd{Result.ExitCode};
 }
 
-bool RunningSessionStep(const Text& ARunningExe) {
+bool RunningSessionStep(const Text& ARunningExe, uint32_t AHeldProcessId) {
   if (ARunningExe.empty()) return true;
   const int Answer = platform::Services().MessageDialog(RunningSessionQuestion(ARunningExe),
                                                         platform::TMsgDlgType::Confirmation,
                                                         platform::mbYes | platform::mbNo, 0, -1, -1, Text());
   if (Answer != platform::mrYes) return false;
-  const std::vector<Text> StillRunning = CloseRunningSessions();
+  const std::vector<Text> StillRunning = CloseRunningSessions(AHeldProcessId);
   if (StillRunning.empty()) return true;
   // Starting beside a session that still runs is what the question is for.
   ShowError(StillRunningMessage(StillRunning));
   throw TProgramEnd{1};
 }
 
-std::vector<Text> CloseRunningSessions() {
+std::vector<Text> CloseRunningSessions(uint32_t AHeldProcessId) {
   TRunningProcesses Processes;
   // An ended session rebuilds the list and moves the entries after it, so
   // the walk looks for the next session not yet dealt with from the start.
   std::vector<TSessionFacts> Visited;
   std::vector<Text> StillRunning;
   const auto Seen = [&](const TProcessEntry& AEntry) {
+    // The program about to start is a suite program too, but no session.
+    if (AHeldProcessId != 0 && AEntry.ProcessID == AHeldProcessId) return true;
     for (const TSessionFacts& Each : Visited)
       if (Each.ProcessID == AEntry.ProcessID && Each.Filename == AEntry.Filename) return true;
     return false;
@@ -141,12 +151,9 @@ std::vector<Text> CloseRunningSessions() {
   return StillRunning;
 }
 
-void LaunchExecutable(const TLaunchPlan& APlan) {
-  const platform::TStartResult Result = platform::Services().StartProgram(APlan.Start);
-  if (Result.Started) return;
-  ShowError(StartFailureMessage(APlan.Program, APlan.Identifier.Version, APlan.Settings.File,
-                                APlan.Settings.Match.LineNumber, Result.Reason));
-  throw TProgramEnd{1};
+void LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram) {
+  const platform::TStartResult Result = AProgram.Release();
+  if (!Result.Started) ReportStartFailure(APlan, Result.Reason);
 }
 
 void RunLaunchSequence(const std::vector<Text>& AParameters) {
@@ -159,10 +166,14 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
   // The lock stays held while the Windows launcher runs: a second
   // double-click waits for it, as it would on Windows.
   if (Plan.Outcome == TLaunchOutcome::HandOver) return HandOverToWine(*Plan.HandOver);
+  // Created before anything is written, asked or closed, and abandoned on
+  // every way out that starts nothing.
+  THeldStart Program(Plan.Start);
+  if (!Program.Created().Started) ReportStartFailure(Plan, Program.Created().Reason);
   if (Plan.Legacy.Needed) WriteLegacySettings(Plan.Legacy);
   RunningExe = Plan.RunningExe;
-  if (!RunningSessionStep(RunningExe)) return;
-  LaunchExecutable(Plan);
+  if (!RunningSessionStep(RunningExe, Program.ProcessId())) return;
+  LaunchExecutable(Plan, Program);
 }
 
 int RunProgram() {

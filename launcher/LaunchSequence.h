@@ -2,9 +2,11 @@
 // The launcher's run: the plan carried out. It writes SONDRAVE.INI, asks
 // about running sessions, closes them and starts the program, as the plan
 // (LaunchPlan.h) decided.
+#include <cstdint>
 #include <vector>
 
 #include "core/Text.h"
+#include "launcher/HeldStart.h"
 #include "launcher/LaunchPlan.h"
 
 namespace Start_Kalventra {
@@ -24,18 +26,20 @@ struct TProgramEnd {
 
 // Ends every suite program in the process list, each at most once:
 // politely, and by force when it has not ended within five seconds. Returns
-// the file names of those that still run.
-std::vector<Text> CloseRunningSessions();
+// the file names of those that still run. The held program about to start
+// (AHeldProcessId; 0 is none) is left alone.
+std::vector<Text> CloseRunningSessions(uint32_t AHeldProcessId = 0);
 
 // Step 9 of the main sequence: when a suite program runs (ARunningExe is
 // its name), asks whether to close it and closes the sessions on Yes. False
 // when nothing may start; a session that cannot be closed is reported and
-// ends the program.
-bool RunningSessionStep(const Text& ARunningExe);
+// ends the program. The held program (AHeldProcessId) is no session.
+bool RunningSessionStep(const Text& ARunningExe, uint32_t AHeldProcessId = 0);
 
-// Starts the planned program. A start that fails is reported and ends the
+// Starts the planned program: lets the held one run, or starts it where
+// nothing could be held. A start that fails is reported and ends the
 // program with exit code 1.
-void LaunchExecutable(const TLaunchPlan& APlan);
+void LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram);
 
 // Runs the Windows launcher in the Wine prefix to its end, and ends the
 // program with its exit code; a Wine that cannot run it is reported and

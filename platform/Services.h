@@ -61,6 +61,18 @@ struct TRunResult {
 // A process opened through the services; 0 is none.
 using TProcessHandle = uintptr_t;
 
+// A program created but held before it runs anything of its own; it runs
+// once released and never when abandoned. Process 0: nothing is held.
+struct THeldProgram {
+  TProcessHandle Process = 0;
+  // What lets it run (Windows: its first thread).
+  uintptr_t Thread = 0;
+  // What ends it should the launcher end while it is held (Windows: a job
+  // that kills it when its last handle closes); 0 where there is none.
+  uintptr_t Job = 0;
+  uint32_t ProcessId = 0;
+};
+
 // What a process is opened for: listing (its name and modules) or ending it.
 enum class TProcessAccess { List, End };
 
@@ -83,6 +95,17 @@ class TSystemServices {
   virtual TStartResult CheckProgram(const Text& AProgram) = 0;
   // Starts the program and returns at once, without waiting for it.
   virtual TStartResult StartProgram(const TProgramStart& AStart) = 0;
+  // The start in two halves: the system creates the program, so that a
+  // start it refuses is known before anything else is done, and holds it
+  // until ReleaseProgram or AbandonProgram. Where the system cannot hold a
+  // program (Linux), nothing is created and AHeld stays empty: StartProgram
+  // starts it once the launch goes ahead.
+  virtual TStartResult HoldProgram(const TProgramStart& AStart, THeldProgram& AHeld) = 0;
+  // Lets the held program run; when it cannot, the program is ended and
+  // the result says why.
+  virtual TStartResult ReleaseProgram(const THeldProgram& AHeld) = 0;
+  // Ends the held program before it ran, and waits a while for it to go.
+  virtual void AbandonProgram(const THeldProgram& AHeld) = 0;
   // Runs the program with standard input empty, in a session of its own,
   // and waits for it to end. Its output is read until it ends, not until
   // the pipes close: programs it started may hold them open.

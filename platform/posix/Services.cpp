@@ -129,6 +129,16 @@ class TPosixServices final : public TSystemServices {
     return {true, Text()};
   }
 
+  // execve either replaces the child or fails: there is no created but
+  // held program to keep. Nothing is created; StartProgram starts it later,
+  // after ProgramWouldStart foresaw what execve would say.
+  TStartResult HoldProgram(const TProgramStart&, THeldProgram& AHeld) override {
+    AHeld = THeldProgram{};
+    return {true, Text()};
+  }
+  TStartResult ReleaseProgram(const THeldProgram&) override { return {true, Text()}; }
+  void AbandonProgram(const THeldProgram&) override {}
+
   TRunResult RunToEnd(const TProgramRun& ARun) override { return posix::RunToEnd(ARun); }
 
   void ReportApplicationError(const Text& AKind, const Text& AMessage) override {

@@ -37,6 +37,30 @@ LRESULT CALLBACK ConfirmCbtHook(int ACode, WPARAM AWParam, LPARAM ALParam) {
   return ::CallNextHookEx(nullptr, ACode, AWParam, ALParam);
 }
 
+// A program that never ran ends at once; the wait is only a bound.
+constexpr DWORD AbandonWaitMilliseconds = 10000;
+
+bool SetJobLimits(HANDLE AJob, DWORD ALimits) {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION Limits{};
+  Limits.BasicLimitInformation.LimitFlags = ALimits;
+  return ::SetInformationJobObject(AJob, JobObjectExtendedLimitInformation, &Limits, sizeof(Limits)) != FALSE;
+}
+
+// A job that kills the held program should the launcher end while it is
+// held (killed, or crashed at its question): a suspended program would
+// otherwise stay for good. Its own children break away from the job. None
+// where the system refuses one (a launcher in a job that forbids it); the
+// hold then works without it.
+HANDLE KillOnCloseJobFor(HANDLE AProcess) {
+  const HANDLE Job = ::CreateJobObjectW(nullptr, nullptr);
+  if (Job == nullptr) return nullptr;
+  if (SetJobLimits(Job, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK) &&
+      ::AssignProcessToJobObject(Job, AProcess))
+    return Job;
+  ::CloseHandle(Job);
+  return nullptr;
+}
+
 int ShowBox(const Text& AMessage, const wchar_t* ATitle, UINT AStyle) {
   // Without an owner the box is centred on the screen.
   return ::MessageBoxW(nullptr, win32::Wide(AMessage), ATitle, AStyle | MB_TASKMODAL | MB_SETFOREGROUND);
@@ -74,6 +98,12 @@ class TWin32Services final : public TSystemServices {
   }
 
   TStartResult StartProgram(const TProgramStart& AStart) override {
+    THeldProgram Held;
+    const TStartResult Created = HoldProgram(AStart, Held);
+    return Created.Started ? ReleaseProgram(Held) : Created;
+  }
+
+  TStartResult HoldProgram(const TProgramStart& AStart, THeldProgram& AHeld) override {
     std::vector<wchar_t> CommandLine(AStart.CommandLine.begin(), AStart.CommandLine.end());
     CommandLine.push_back(L'\0');
     STARTUPINFOW StartupInfo{};
@@ -82,12 +112,39 @@ class TWin32Services final : public TSystemServices {
     StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
     StartupInfo.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION ProcessInfo{};
-    if (!::CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                          win32::Wide(AStart.CurrentFolder), &StartupInfo, &ProcessInfo))
+    // Suspended before its first instruction: it has read nothing yet, so
+    // SONDRAVE.INI may still be written for it.
+    if (!::CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED,
+                          nullptr, win32::Wide(AStart.CurrentFolder), &StartupInfo, &ProcessInfo))
       return {false, win32::SysErrorMessage(::GetLastError(), AStart.Executable)};
-    ::CloseHandle(ProcessInfo.hThread);
-    ::CloseHandle(ProcessInfo.hProcess);
+    AHeld.Process = reinterpret_cast<TProcessHandle>(ProcessInfo.hProcess);
+    AHeld.Thread = reinterpret_cast<uintptr_t>(ProcessInfo.hThread);
+    AHeld.Job = reinterpret_cast<uintptr_t>(KillOnCloseJobFor(ProcessInfo.hProcess));
+    AHeld.ProcessId = ProcessInfo.dwProcessId;
     return {true, Text()};
+  }
+
+  TStartResult ReleaseProgram(const THeldProgram& AHeld) override {
+    const win32::TScopedHandle Process(reinterpret_cast<HANDLE>(AHeld.Process));
+    const win32::TScopedHandle Thread(reinterpret_cast<HANDLE>(AHeld.Thread));
+    const win32::TScopedHandle Job(reinterpret_cast<HANDLE>(AHeld.Job));
+    // Once running it outlives the launcher: the job lets go of it first.
+    const bool LetGo = !Job.IsValid() || SetJobLimits(Job.Get(), JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK);
+    if (LetGo && ::ResumeThread(Thread.Get()) != static_cast<DWORD>(-1)) return {true, Text()};
+    const DWORD Error = ::GetLastError();
+    // Left suspended, it would sit in the process list for good.
+    ::TerminateProcess(Process.Get(), 1);
+    return {false, win32::SysErrorMessage(Error)};
+  }
+
+  void AbandonProgram(const THeldProgram& AHeld) override {
+    const win32::TScopedHandle Process(reinterpret_cast<HANDLE>(AHeld.Process));
+    const win32::TScopedHandle Thread(reinterpret_cast<HANDLE>(AHeld.Thread));
+    const win32::TScopedHandle Job(reinterpret_cast<HANDLE>(AHeld.Job));
+    ::TerminateProcess(Process.Get(), 1);
+    // Ending is asynchronous; gone before the launcher reports or ends,
+    // no stray copy of the program is left for the user to find.
+    ::WaitForSingleObject(Process.Get(), AbandonWaitMilliseconds);
   }
 
   TRunResult RunToEnd(const TProgramRun& ARun) override { return win32::RunToEnd(ARun); }

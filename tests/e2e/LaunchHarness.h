@@ -50,4 +50,9 @@ struct TToolResult {
 TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, const Text& AWorkingFolder,
                     const Text& AUserFolder);
 
+// The executable files of the running processes, as the system names
+// them: a process created suspended, which has run nothing yet and whose
+// modules cannot be read, is named too.
+std::vector<Text> ProcessFiles();
+
 }  // namespace e2e

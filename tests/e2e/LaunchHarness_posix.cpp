@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Services.h"
+#include "process/RunningProcesses.h"
 #include "tests/e2e/LaunchHarness.h"
 #include "tests/e2e/LauncherProcess.h"
 
@@ -288,6 +289,13 @@ void TLauncherProcess::Kill() {
   ::kill(FState->Pid, SIGKILL);
   int Status = 0;
   if (::waitpid(FState->Pid, &Status, 0) == FState->Pid) FState->Status = Status;
+}
+
+std::vector<Text> ProcessFiles() {
+  std::vector<Text> Files;
+  const TRunningProcesses Processes;
+  for (int32_t I = 0; I < Processes.Count(); ++I) Files.push_back(Processes.ProcessList(I)->Filename);
+  return Files;
 }
 
 void KeepStartedProgramsRunning() { ::setenv("KAL_SUITE_STAYS", "1", 1); }

@@ -2,6 +2,8 @@
 
 #include "platform/Services.h"
 #include "platform/win32/WindowsSupport.h"
+// After <windows.h>, which it needs.
+#include <tlhelp32.h>
 #include "tests/e2e/LaunchHarness.h"
 #include "tests/e2e/LauncherProcess.h"
 
@@ -135,6 +137,23 @@ TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, c
   ::GetExitCodeProcess(Process.Get(), &ExitCode);
   Result.ExitCode = static_cast<int>(ExitCode);
   return Result;
+}
+
+std::vector<Text> ProcessFiles() {
+  std::vector<Text> Files;
+  const TScopedHandle Snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!Snapshot.IsValid()) return Files;
+  PROCESSENTRY32W Entry{};
+  Entry.dwSize = sizeof(Entry);
+  for (BOOL More = ::Process32FirstW(Snapshot.Get(), &Entry); More; More = ::Process32NextW(Snapshot.Get(), &Entry)) {
+    // The image name the system keeps, readable before the process ran.
+    const TScopedHandle Process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, Entry.th32ProcessID));
+    wchar_t Name[MAX_PATH * 4] = {};
+    DWORD Size = MAX_PATH * 4;
+    if (Process.IsValid() && ::QueryFullProcessImageNameW(Process.Get(), 0, Name, &Size))
+      Files.push_back(FromWide(Name, Size));
+  }
+  return Files;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // folders, with a stand-in suite program that records what it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "platform/Services.h"
 #include "process/RunningProcesses.h"
 #include "tests/e2e/LaunchHarness.h"
+#include "tests/e2e/LauncherProcess.h"
 #include "tests/suite/SuiteRecord.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileLock.h"
@@ -106,15 +108,20 @@ class LauncherE2E : public ::testing::Test {
     return std::to_string(AVersion) + "=" + TextToUtf8(ToText(SuiteProgram)) + "\r\n";
   }
 
+  e2e::TLaunchRequest Request(std::optional<Text> AArgument, const fs::path& AWorkingFolder,
+                              std::optional<int> AAnswer) const {
+    e2e::TLaunchRequest Result;
+    Result.Launcher = ToText(Launcher);
+    Result.Argument = std::move(AArgument);
+    Result.WorkingFolder = ToText(AWorkingFolder.empty() ? Root.Path() : AWorkingFolder);
+    Result.UserFolder = ToText(Root.Path() / "user");
+    Result.Answer = AAnswer;
+    return Result;
+  }
+
   e2e::TLaunchResult Run(std::optional<Text> AArgument, const fs::path& AWorkingFolder = {},
                          std::optional<int> AAnswer = {}) {
-    e2e::TLaunchRequest Request;
-    Request.Launcher = ToText(Launcher);
-    Request.Argument = std::move(AArgument);
-    Request.WorkingFolder = ToText(AWorkingFolder.empty() ? Root.Path() : AWorkingFolder);
-    Request.UserFolder = ToText(Root.Path() / "user");
-    Request.Answer = AAnswer;
-    return e2e::RunLauncher(Request);
+    return e2e::RunLauncher(Request(std::move(AArgument), AWorkingFolder, AAnswer));
   }
 
   // What the suite program recorded, waiting for it a while: the launcher
@@ -460,6 +467,53 @@ TEST_F(LauncherE2E, ARunningSessionAndTheAnswerYesIsClosedThenTheProgramStarts) 
   EXPECT_NE(Result.Message.find(u"\"kalventra.exe\" already running."), Text::npos);
   EXPECT_TRUE(Running.WaitForEnd(10000));
   ExpectStartedWith(Harbour);
+}
+
+// The program to start has the session's own name. On Windows it is
+// created suspended before the question and has run nothing while it shows;
+// with Yes it runs once the session is gone, never taken for a session
+// itself; with No it is ended, and no second KALVENTRA.EXE is left.
+TEST_F(LauncherE2E, TheProgramAboutToStartIsNoSessionAndGoesWithTheAnswerNo) {
+  const fs::path Old = Project(u"Old", 1020);
+  Settings(SuiteLine(1020));
+  const fs::path Session = SessionProgram("KALVENTRA.EXE");
+  // The KALVENTRA.EXE processes of this test, by their files; one held
+  // suspended is among them.
+  const auto SuiteProcesses = [this] {
+    std::vector<Text> Files;
+    for (const Text& File : e2e::ProcessFiles())
+      if (File.rfind(ToText(Root.Path()), 0) == 0 && AsciiUpperCase(platform::ExtractFileName(File)) == u"KALVENTRA.EXE")
+        Files.push_back(File);
+    std::sort(Files.begin(), Files.end());
+    return Files;
+  };
+  // The session's folder sorts before the suite's.
+  std::vector<Text> WhileAsked = {ToText(Session)};
+  if (OnWindows) WhileAsked.push_back(ToText(SuiteProgram));
+  for (const int Answer : {platform::mrNo, platform::mrYes}) {
+    RemoveLegacyIni();
+    fs::remove(testing_support::ReadyFileOf(Session));
+    testing_support::TChildProcess Running(Session, "polite");
+    ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+    e2e::TLauncherProcess Launch(Request(ToText(Old), Root.Path(), std::nullopt));
+    ASSERT_TRUE(Launch.WaitForQuestion(testing_support::ProgramCeilingMilliseconds)) << Answer;
+    EXPECT_EQ(SuiteProcesses(), WhileAsked) << Answer;
+    EXPECT_FALSE(fs::exists(Suite / suite_record::FileName)) << "the program ran before the answer";
+    // The legacy write came before the question, as ever.
+    EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), LegacyIniFor(Old));
+    Launch.Answer(Answer);
+    const auto Result = Launch.WaitForEnd();
+    EXPECT_EQ(Result.ExitCode, 0) << Answer;
+    EXPECT_EQ(Result.LastMessage, u"") << TextToUtf8(Result.LastMessage);
+    if (Answer == platform::mrNo) {
+      EXPECT_EQ(SuiteProcesses(), std::vector<Text>{ToText(Session)});
+      EXPECT_TRUE(NothingStarted());
+      EXPECT_FALSE(Running.WaitForEnd(0));
+    } else {
+      EXPECT_TRUE(Running.WaitForEnd(10000));
+      ExpectStartedWith(Old);
+    }
+  }
 }
 
 TEST_F(LauncherE2E, AProjectWithOnlyDbidDbIsIdentifiedByItsTable) {

@@ -3,6 +3,7 @@
 // question answered when the test chooses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -88,6 +89,18 @@ class OneLaunchAtATimeE2E : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     fs::remove(Suite / suite_record::FileName);
+  }
+
+  // Whether the suite program is gone from the system's list (a program
+  // held suspended included) within the ceiling; ending is asynchronous.
+  bool SuiteProgramGone() const {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ProgramCeilingMilliseconds);
+    while (true) {
+      const std::vector<Text> Files = e2e::ProcessFiles();
+      if (std::find(Files.begin(), Files.end(), ToText(SuiteProgram)) == Files.end()) return true;
+      if (std::chrono::steady_clock::now() >= Deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   // A suite session running before the launches, in a folder of its own.
@@ -190,6 +203,9 @@ TEST_F(OneLaunchAtATimeE2E, ALockLeftByAKilledLauncherDoesNotBlockTheNext) {
     ASSERT_TRUE(Killed.WaitForQuestion(ProgramCeilingMilliseconds).has_value());
     Killed.Kill();
   }
+  // The program it held for the start (Windows) goes with it rather than
+  // stay suspended for good.
+  EXPECT_TRUE(SuiteProgramGone());
   e2e::TLauncherProcess Next(Request(platform::mrNo));
   const e2e::TLaunchResult Result = Next.WaitForEnd();
   EXPECT_EQ(Result.ExitCode, 0) << "the next launcher did not end";

@@ -3,6 +3,7 @@
 // dialogs with a set result; nothing is shown, started or waited for.
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/Services.h"
@@ -22,14 +23,38 @@ class TFakeServices final : public platform::TSystemServices {
   int MessageDialog(const Text& AMessage, platform::TMsgDlgType AKind, platform::TMsgDlgButtons AButtons,
                     int32_t AHelpContext, int32_t AX, int32_t AY, const Text& AHelpFile) override {
     Dialogs.push_back({AMessage, AKind, AButtons, AHelpContext, AX, AY, AHelpFile});
+    Steps.push_back("dialog");
     if (WhileDialogShows) WhileDialogShows();
     return DialogAnswer;
   }
   void SetBusyCursor() override { ++BusyCursorCalls; }
   platform::TStartResult CheckProgram(const Text&) override { return CheckResult; }
   platform::TStartResult StartProgram(const platform::TProgramStart& AStart) override {
+    Steps.push_back("start");
     Started.push_back(AStart);
     return StartResult;
+  }
+  // With HoldsPrograms, a held program is a process of the fake system
+  // (HeldProcessId) until it is abandoned; without, nothing is created, as
+  // on Linux.
+  platform::TStartResult HoldProgram(const platform::TProgramStart& AStart, platform::THeldProgram& AHeld) override {
+    Steps.push_back("hold");
+    AHeld = platform::THeldProgram{};
+    if (!HoldsPrograms || !HoldResult.Started) return HoldResult;
+    Processes.push_back({HeldProcessId, AStart.Executable});
+    HeldStarts.push_back(AStart);
+    AHeld = {HeldProcessId, HeldProcessId, 0, HeldProcessId};
+    return HoldResult;
+  }
+  platform::TStartResult ReleaseProgram(const platform::THeldProgram& AHeld) override {
+    Steps.push_back("release " + std::to_string(AHeld.ProcessId));
+    Started.push_back(HeldStarts.back());
+    if (!ReleaseResult.Started) Remove(AHeld.ProcessId);
+    return ReleaseResult;
+  }
+  void AbandonProgram(const platform::THeldProgram& AHeld) override {
+    Steps.push_back("abandon " + std::to_string(AHeld.ProcessId));
+    Remove(AHeld.ProcessId);
   }
   platform::TRunResult RunToEnd(const platform::TProgramRun& ARun) override {
     Runs.push_back(ARun);
@@ -90,6 +115,7 @@ class TFakeServices final : public platform::TSystemServices {
   }
   void RequestClose(platform::TProcessHandle, uint32_t AProcessId) override {
     CloseRequests.push_back(AProcessId);
+    Steps.push_back("close " + std::to_string(AProcessId));
     if (const TProcess* Process = Find(AProcessId); Process != nullptr && Process->EndsOnClose) Remove(AProcessId);
   }
   platform::TWaitResult WaitForProcess(platform::TProcessHandle AProcess, uint32_t AMilliseconds) override {
@@ -121,8 +147,16 @@ class TFakeServices final : public platform::TSystemServices {
   Text ComputerName = u"computer";
   std::vector<TDialog> Dialogs;
   int BusyCursorCalls = 0;
+  // The programs asked to run: started at once, or held and released.
   std::vector<platform::TProgramStart> Started;
   platform::TStartResult StartResult{true, Text()};
+  bool HoldsPrograms = true;
+  uint32_t HeldProcessId = 4242;
+  std::vector<platform::TProgramStart> HeldStarts;
+  platform::TStartResult HoldResult{true, Text()};
+  platform::TStartResult ReleaseResult{true, Text()};
+  // Dialogs, close requests and the halves of starts, in the order they came.
+  std::vector<std::string> Steps;
   platform::TStartResult CheckResult{true, Text()};
   std::vector<platform::TProgramRun> Runs;
   platform::TRunResult RunResult{true, Text(), 0, std::string(), std::string()};
