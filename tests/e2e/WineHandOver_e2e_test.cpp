@@ -71,6 +71,26 @@ void WriteIdentifier(const fs::path& AFolder, uint16_t AVersion) {
 
 bool Holds(const std::string& AText, const Text& APart) { return AText.find(TextToUtf8(APart)) != std::string::npos; }
 
+// Processes Wine runs the Windows program for in the prefix (the prefix in
+// their environment); a name ending in "\\" counts every program in that
+// folder.
+int RunningInPrefix(const fs::path& APrefix, const std::string& AProgram) {
+  int Count = 0;
+  for (const fs::directory_entry& Entry : fs::directory_iterator("/proc")) {
+    const std::string Name = Entry.path().filename().string();
+    if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string Arguments, Environment;
+    std::getline(std::ifstream(Entry.path() / "cmdline"), Arguments, '\0');
+    std::ifstream EnvironmentFile(Entry.path() / "environ");
+    Environment.assign(std::istreambuf_iterator<char>(EnvironmentFile), std::istreambuf_iterator<char>());
+    const bool Matches = AProgram.back() == '\\' ? Arguments.rfind(AProgram, 0) == 0 : Arguments == AProgram;
+    if (Matches &&
+        Environment.find(std::string("WINEPREFIX=") + APrefix.string() + '\0') != std::string::npos)
+      ++Count;
+  }
+  return Count;
+}
+
 class WineHandOverE2E : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -104,6 +124,11 @@ class WineHandOverE2E : public ::testing::Test {
   }
 
   void SetUp() override {
+    // A stand-in that a test before left still ending would be a running
+    // session to the next launch, which would ask about it.
+    const auto Deadline = TClock::now() + Ceiling;
+    while (RunningInPrefix(*Prefix, "C:\\Suite\\") > 0 && TClock::now() < Deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     fs::remove(Suite() / suite_record::FileName);
     UseSettings("wineprefix=" + Prefix->string() + "\nwine=" + Wine + "\n");
   }
@@ -204,24 +229,6 @@ testing::AssertionResult AnswerBox(const std::string& ATitle, const char* AKey) 
   const platform::TRunResult Last = RunProgram("xdotool", {u"search", u"--name", u"."}, {});
   return testing::AssertionFailure() << "no box \"" << ATitle << "\" showed; windows: " << Last.Output
                                      << Last.ErrorOutput << TextToUtf8(Last.Reason);
-}
-
-// Processes Wine runs the Windows program for in the prefix (the prefix in
-// their environment).
-int RunningInPrefix(const fs::path& APrefix, const std::string& AProgram) {
-  int Count = 0;
-  for (const fs::directory_entry& Entry : fs::directory_iterator("/proc")) {
-    const std::string Name = Entry.path().filename().string();
-    if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string Arguments, Environment;
-    std::getline(std::ifstream(Entry.path() / "cmdline"), Arguments, '\0');
-    std::ifstream EnvironmentFile(Entry.path() / "environ");
-    Environment.assign(std::istreambuf_iterator<char>(EnvironmentFile), std::istreambuf_iterator<char>());
-    if (Arguments == AProgram &&
-        Environment.find(std::string("WINEPREFIX=") + APrefix.string() + '\0') != std::string::npos)
-      ++Count;
-  }
-  return Count;
 }
 
 // What came of a launch started in the background; one still waiting after
