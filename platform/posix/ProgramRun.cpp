@@ -68,6 +68,16 @@ TRunResult NotStarted(const Text& AReason) {
 
 }  // namespace
 
+void InitOwnSessionAttributes(posix_spawnattr_t& AAttributes) {
+  ::posix_spawnattr_init(&AAttributes);
+  sigset_t NoSignals, AllSignals;
+  ::sigemptyset(&NoSignals);
+  ::sigfillset(&AllSignals);
+  ::posix_spawnattr_setsigmask(&AAttributes, &NoSignals);
+  ::posix_spawnattr_setsigdefault(&AAttributes, &AllSignals);
+  ::posix_spawnattr_setflags(&AAttributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
 TRunResult RunToEnd(const TProgramRun& ARun) {
   TRunResult Result;
   int Out[2], Err[2];
@@ -82,13 +92,7 @@ TRunResult RunToEnd(const TProgramRun& ARun) {
   ::posix_spawn_file_actions_adddup2(&Actions, OutWrite.Get(), STDOUT_FILENO);
   ::posix_spawn_file_actions_adddup2(&Actions, ErrWrite.Get(), STDERR_FILENO);
   posix_spawnattr_t Attributes;
-  ::posix_spawnattr_init(&Attributes);
-  sigset_t NoSignals, AllSignals;
-  ::sigemptyset(&NoSignals);
-  ::sigfillset(&AllSignals);
-  ::posix_spawnattr_setsigmask(&Attributes, &NoSignals);
-  ::posix_spawnattr_setsigdefault(&Attributes, &AllSignals);
-  ::posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  InitOwnSessionAttributes(Attributes);
 
   std::vector<std::string> Args = {NativePath(ARun.Executable)};
   for (const Text& Argument : ARun.Arguments) Args.push_back(NativePath(Argument));

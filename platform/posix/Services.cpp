@@ -112,13 +112,7 @@ class TPosixServices final : public TSystemServices {
     // closes), nothing of ours to read, and no signal mask or handling of ours.
     ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawnattr_t Attributes;
-    ::posix_spawnattr_init(&Attributes);
-    sigset_t NoSignals, AllSignals;
-    ::sigemptyset(&NoSignals);
-    ::sigfillset(&AllSignals);
-    ::posix_spawnattr_setsigmask(&Attributes, &NoSignals);
-    ::posix_spawnattr_setsigdefault(&Attributes, &AllSignals);
-    ::posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix::InitOwnSessionAttributes(Attributes);
     char* Argv[] = {const_cast<char*>(Executable.c_str()), const_cast<char*>(OpenArgument.c_str()), nullptr};
     pid_t Child;
     // The C library reports a failed change of folder or exec as the result.
