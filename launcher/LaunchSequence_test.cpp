@@ -81,6 +81,15 @@ TEST(LaunchSequence, PathsAreTakenAsTheSystemTakesThem) {
               u"\\\\server\\share\\Harbour\\");
     const Text Long = u"C:\\" + Text(300, u'a') + u"\\";
     EXPECT_EQ(Start_Kalventra::NormaliseProjectDir(u"\\\\?\\" + Long), u"\\\\?\\" + Long);
+    // An identifier that is no link keeps the folder as it was given, even
+    // in another letter case than the folder's own.
+    testing_support::TTempFolder Root;
+    std::filesystem::create_directories(Root.Path() / "Hafen");
+    testing_support::WriteFileBytes(Root.Path() / "Hafen" / "DBID.BIN", "");
+    Text Given = testing_support::ToText(Root.Path() / "Hafen");
+    for (char16_t& C : Given)
+      if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C - u'A' + u'a');
+    EXPECT_EQ(Start_Kalventra::NormaliseProjectDir(Given + u"\\dbid.bin"), Given + u"\\");
     return;
   }
   namespace fs = std::filesystem;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/PathText.h"
 #include "platform/win32/WindowsSupport.h"
 
 namespace platform {
@@ -50,18 +51,39 @@ Text ShortPathName(const Text& APath) {
   });
 }
 
-Text ResolveLink(const Text& APath) {
-  const DWORD Attributes = ::GetFileAttributesW(win32::Wide(APath));
-  if (Attributes == INVALID_FILE_ATTRIBUTES || (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return APath;
+namespace {
+
+// The path the system reaches when it opens APath, every link on the way
+// followed, in the ordinary form where it fits; empty when it cannot be
+// opened.
+Text FinalPath(const Text& APath) {
   const win32::TScopedHandle File(::CreateFileW(win32::Wide(APath), 0,
                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!File.IsValid()) return APath;
-  Text Final = QueryPath([&](wchar_t* ABuffer, DWORD ASize) {
-    return ::GetFinalPathNameByHandleW(File.Get(), ABuffer, ASize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  });
+  if (!File.IsValid()) return Text();
   // The call answers in the long-path form.
-  return Final.empty() ? APath : WithoutLongPathPrefix(Final);
+  return WithoutLongPathPrefix(QueryPath([&](wchar_t* ABuffer, DWORD ASize) {
+    return ::GetFinalPathNameByHandleW(File.Get(), ABuffer, ASize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }));
+}
+
+bool SamePathText(const Text& A, const Text& B) {
+  return ::CompareStringOrdinal(win32::Wide(A), -1, win32::Wide(B), -1, TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+// A file is a link of its own when it is not found where its folder leads.
+// That covers the links Windows marks as reparse points and those it does
+// not: the Linux links that Wine follows in a prefix. A file in a linked,
+// substituted or mapped folder is no link of its own and keeps its path.
+Text ResolveLink(const Text& APath) {
+  const Text Final = FinalPath(APath);
+  if (Final.empty()) return APath;
+  const Text Folder = FinalPath(ExtractFilePath(APath));
+  if (!Folder.empty() && SamePathText(IncludeTrailingPathDelimiter(Folder) + ExtractFileName(APath), Final))
+    return APath;
+  return Final;
 }
 
 namespace {

@@ -784,7 +784,9 @@ TEST_F(ExplainLaunchE2E, TheToolAndTheLauncherAgreeOnALegacyFileThatCannotTakeTh
 // the tool, given the link, reads the same; a project named like an option
 // is explained after "--".
 TEST_F(ExplainLaunchE2E, TheToolFollowsALinkToTheLauncherAndTakesAProjectAfterDoubleDash) {
-  if (OnWindows) GTEST_SKIP() << "links to programs are a Linux desktop's habit";
+  // Wine makes no link for a Windows program; the Windows launcher's row
+  // runs from Linux, with Linux links, in wine_handover_e2e_test.
+  if (OnWindows) GTEST_SKIP() << "this Wine cannot make links";
   const fs::path Harbour = Project(u"-Harbour", 1030);
   Settings(SuiteLine(1030));
   fs::create_directories(Root.Path() / "desktop");

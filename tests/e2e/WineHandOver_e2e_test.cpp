@@ -279,6 +279,40 @@ TEST_F(WineHandOverE2E, AnOlderProjectIsRecordedInThePrefixsWindowsFolder) {
   EXPECT_TRUE(Holds(Legacy, u"DatabaseDir=" + ZForm(Project))) << Legacy;
 }
 
+// The Windows launcher started through a link reads the settings beside the
+// program the link leads to, and a link to an identifier opens the project
+// the link leads to; its tool, given the same links, foresees the same. The
+// links a prefix holds are Linux links: Wine follows them without marking a
+// link to a file as one.
+TEST_F(WineHandOverE2E, TheWindowsLauncherAndItsToolFollowLinksAlike) {
+  const fs::path Project = Root->Path() / "Verlinkt" / "Hafen";
+  WriteIdentifier(Project, 1030);
+  const fs::path Desktop = Root->Path() / "Schreibtisch";
+  fs::create_directories(Desktop);
+  fs::create_symlink(Project / "DBID.BIN", Desktop / "DBID.BIN");
+  const fs::path Installed = *Prefix / "drive_c/Program Files/Kalventra Launcher";
+  const fs::path Link = Desktop / "Start_Kalventra.exe";
+  fs::create_symlink(Installed / "Start_Kalventra.exe", Link);
+  // Settings beside the link that name nothing real.
+  WriteFileBytes(Desktop / "Start_Kalventra.ini", "1030=C:\\Nowhere\\KALVENTRA.EXE\r\n");
+  const Text Identifier = ZForm(Desktop / "DBID.BIN");
+  const Text CommandLine = u"\"C:\\Suite\\KALVENTRA.EXE\" /OPEN=\"" + ZForm(Project) + u"\"";
+  // Without a display, a box the launcher shows ends it at once.
+  EndWine();
+  std::vector<Text> Environment = WineEnvironment();
+  Environment.push_back(u"DISPLAY=");
+
+  const platform::TRunResult Json = RunProgram(
+      Wine, {ToText(Installed / "ExplainLaunch.exe"), u"--json", u"--launcher", ZForm(Link), u"--", Identifier},
+      Environment);
+  EXPECT_EQ(Json.ExitCode, 0) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"\"commandLine\":" + JsonString(CommandLine))) << Json.Output;
+
+  const platform::TRunResult Launched = RunProgram(Wine, {ZForm(Link), Identifier}, Environment);
+  EXPECT_EQ(Launched.ExitCode, 0) << Launched.ErrorOutput;
+  EXPECT_TRUE(Holds(Received(), u"commandline=" + CommandLine + u"\n"));
+}
+
 // Each Linux launcher holds its own lock while the Windows launcher runs,
 // and the Windows launchers take theirs: the second double-click finds the
 // first one's program and asks; No leaves it alone.
