@@ -67,6 +67,29 @@ bool ReadEscaped(std::string_view ALine, size_t& APos, char AClose, Text& AResul
 // Key and value names compare as the registry compares them.
 bool SameName(const Text& A, const Text& B) { return SameTextAscii(A, B); }
 
+char16_t UpperAscii(char16_t C) { return C >= u'a' && C <= u'z' ? static_cast<char16_t>(C - u'a' + u'A') : C; }
+
+// Whether the name from APos up to the unescaped AClose may be AName, told
+// without decoding it: plain ASCII and "\\" are compared as they come, and
+// the first that differs says no. Another escape or a non-ASCII byte leaves
+// it to ReadEscaped. A registry file holds thousands of keys; this keeps a
+// lookup from decoding every one of them.
+bool MayBeName(std::string_view ALine, size_t APos, char AClose, const Text& AName) {
+  size_t Matched = 0;
+  while (APos < ALine.size()) {
+    const char C = ALine[APos++];
+    if (static_cast<unsigned char>(C) >= 0x80) return true;
+    if (C == AClose) return Matched == AName.size();
+    if (C == '\\') {
+      if (APos == ALine.size() || ALine[APos] != '\\') return true;
+      ++APos;
+    }
+    if (Matched == AName.size() || UpperAscii(static_cast<char16_t>(C)) != UpperAscii(AName[Matched])) return false;
+    ++Matched;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Text> RegistryString(std::string_view ARegistryText, const Text& AKey, const Text& AName) {
@@ -84,7 +107,7 @@ std::optional<Text> RegistryString(std::string_view ARegistryText, const Text& A
     if (Line.front() == '[') {
       // A later section of the same key adds nothing Wine would read.
       if (InKey) return std::nullopt;
-      InKey = ReadEscaped(Line, Pos, ']', Name) && SameName(Name, AKey);
+      InKey = MayBeName(Line, Pos, ']', AKey) && ReadEscaped(Line, Pos, ']', Name) && SameName(Name, AKey);
       continue;
     }
     if (!InKey) continue;

@@ -23,6 +23,9 @@ const char* const Registry =
     "[Software\\\\Kalventra\\\\Launcher\\\\More] 1797424593\n"
     "\"Other\"=\"elsewhere\"\r\n"
     "\n"
+    "[Software\\\\K\\xe4se] 1797424593\n"
+    "\"Letter\"=\"\\xe4\"\n"
+    "\n"
     "[Software\\\\Wow6432Node\\\\Kalventra\\\\Launcher] 1797424593\n"
     "\"InstallDir\"=\"C:\\\\Program Files (x86)\\\\Kalventra Launcher\"\n";
 
@@ -42,6 +45,8 @@ TEST(WineRegistry, StringValuesAreReadAsWineWroteThem) {
       {u"Software\\Kalventra\\Launcher", u"Quoted", Text(u"say \"hi\"")},
       {u"Software\\Kalventra\\Launcher", u"Letters", Text(u"C:\\Läunch ü\\日本")},
       {u"Software\\Kalventra\\Launcher\\More", u"Other", Text(u"elsewhere")},
+      {u"Software\\K\u00e4se", u"Letter", Text(u"\u00e4")},
+      {u"Software\\K", u"Letter", std::nullopt},
       // Other types, other keys' values, keys that are not there.
       {u"Software\\Kalventra\\Launcher", u"Expand", std::nullopt},
       {u"Software\\Kalventra\\Launcher", u"Number", std::nullopt},
