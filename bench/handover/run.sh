@@ -5,6 +5,9 @@
 # started directly with the same Wine in the same prefix. Both cold (no
 # wineserver: every run pays for starting it and the prefix's services) and
 # warm (a persistent wineserver already running).
+# Two more rows show where the time goes: the Windows launcher run directly
+# with Wine (the hand-over without its Linux side), and a Windows program
+# that only sets the busy cursor, the Windows launcher's first step.
 #   bash bench/handover/run.sh
 # Builds nothing: needs build/dev (cmake --preset dev && cmake --build --preset dev)
 # and build/win64 (cmake --preset win64 && cmake --build --preset win64).
@@ -83,8 +86,13 @@ bash "$work/settle.sh"
 exit 0
 EOF
 
+# The program that only sets the busy cursor, built here: it is no product.
+x86_64-w64-mingw32-g++ -O2 -municode -mwindows -static -o "$work/BusyCursorOnly.exe" bench/handover/BusyCursorOnly.cpp
+
 handover=("$work/native/Start_Kalventra" "$project")
 direct=("$wine" 'C:\Suite\KALVENTRA.EXE' "/OPEN=$windows_project")
+windows_launcher=("$wine" 'C:\Program Files\Kalventra Launcher\Start_Kalventra.exe' "$windows_project")
+busy_cursor=("$wine" "$work/BusyCursorOnly.exe")
 
 # Each launch must reach the suite program, with the project as the argument.
 reaches_suite() {  # name, command...
@@ -98,9 +106,12 @@ reaches_suite() {  # name, command...
 }
 reaches_suite hand-over "${handover[@]}"
 reaches_suite direct "${direct[@]}"
+reaches_suite "Windows launcher" "${windows_launcher[@]}"
 # hyperfine -N splits its commands as a shell would.
 handover=$(printf '%q ' "${handover[@]}")
 direct=$(printf '%q ' "${direct[@]}")
+windows_launcher=$(printf '%q ' "${windows_launcher[@]}")
+busy_cursor=$(printf '%q ' "${busy_cursor[@]}")
 
 echo "Warm ..." >&2
 # A persistent server in place of the one the checks left, which would end.
@@ -109,22 +120,29 @@ echo "Warm ..." >&2
 "$wineserver" -p
 hyperfine -N --warmup 5 --runs "$warm_runs" --export-json "$work/warm.json" \
   --prepare "bash $work/settle.sh" -n hand-over "$handover" \
-  --prepare "bash $work/settle.sh" -n direct "$direct" >&2
+  --prepare "bash $work/settle.sh" -n direct "$direct" \
+  --prepare "bash $work/settle.sh" -n windows-launcher "$windows_launcher" \
+  --prepare "bash $work/settle.sh" -n busy-cursor-only "$busy_cursor" >&2
 
 echo "Cold ..." >&2
 hyperfine -N --runs "$cold_runs" --export-json "$work/cold.json" \
   --prepare "bash $work/cold.sh" -n hand-over "$handover" \
-  --prepare "bash $work/cold.sh" -n direct "$direct" >&2
+  --prepare "bash $work/cold.sh" -n direct "$direct" \
+  --prepare "bash $work/cold.sh" -n windows-launcher "$windows_launcher" \
+  --prepare "bash $work/cold.sh" -n busy-cursor-only "$busy_cursor" >&2
 
 python3 - "$work/cold.json" "$work/warm.json" <<'PY'
 import json, sys
 goals = {"cold": 1.3, "warm": 2.5}
-print("| server | hand-over (ms) | direct (ms) | hand-over / direct | goal |")
-print("|---|---:|---:|---:|---:|")
+print("| server | hand-over (ms) | direct (ms) | hand-over / direct | goal "
+      "| Windows launcher alone | busy cursor only |")
+print("|---|---:|---:|---:|---:|---:|---:|")
 for kind, path in zip(("cold", "warm"), sys.argv[1:]):
     means = {r["command"]: r["mean"] * 1000 for r in json.load(open(path))["results"]}
-    ratio = means["hand-over"] / means["direct"]
+    direct = means["direct"]
+    ratio = means["hand-over"] / direct
     mark = "met" if ratio <= goals[kind] else "missed"
-    print(f"| {kind} | {means['hand-over']:.0f} | {means['direct']:.0f} | {ratio:.2f}x | "
-          f"<= {goals[kind]}x, {mark} |")
+    rows = [f"{means[name]:.0f} ms ({means[name] / direct:.2f}x)" for name in ("windows-launcher", "busy-cursor-only")]
+    print(f"| {kind} | {means['hand-over']:.0f} | {direct:.0f} | {ratio:.2f}x | <= {goals[kind]}x, {mark} "
+          f"| {rows[0]} | {rows[1]} |")
 PY
