@@ -53,18 +53,31 @@ Text ShortPathName(const Text& APath) {
 
 namespace {
 
+// A file or folder opened only to ask about it: no access to its content,
+// nobody kept out.
+win32::TScopedHandle OpenToQuery(const Text& APath) {
+  return win32::TScopedHandle(::CreateFileW(win32::Wide(APath), 0,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
 // The path the system reaches when it opens APath, every link on the way
 // followed, in the ordinary form where it fits; empty when it cannot be
 // opened.
 Text FinalPath(const Text& APath) {
-  const win32::TScopedHandle File(::CreateFileW(win32::Wide(APath), 0,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const win32::TScopedHandle File = OpenToQuery(APath);
   if (!File.IsValid()) return Text();
   // The call answers in the long-path form.
   return WithoutLongPathPrefix(QueryPath([&](wchar_t* ABuffer, DWORD ASize) {
     return ::GetFinalPathNameByHandleW(File.Get(), ABuffer, ASize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   }));
+}
+
+// The volume and file index that name a file or folder; false when it
+// cannot be opened.
+bool FileIdentity(const Text& APath, BY_HANDLE_FILE_INFORMATION& AInfo) {
+  const win32::TScopedHandle File = OpenToQuery(APath);
+  return File.IsValid() && ::GetFileInformationByHandle(File.Get(), &AInfo);
 }
 
 bool SamePathText(const Text& A, const Text& B) {
@@ -85,19 +98,6 @@ Text ResolveLink(const Text& APath) {
     return APath;
   return Final;
 }
-
-namespace {
-
-// The volume and file index that name a file or folder; false when it
-// cannot be opened.
-bool FileIdentity(const Text& APath, BY_HANDLE_FILE_INFORMATION& AInfo) {
-  const win32::TScopedHandle File(::CreateFileW(win32::Wide(APath), 0,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  return File.IsValid() && ::GetFileInformationByHandle(File.Get(), &AInfo);
-}
-
-}  // namespace
 
 bool SameFile(const Text& AFirst, const Text& ASecond) {
   BY_HANDLE_FILE_INFORMATION First, Second;
