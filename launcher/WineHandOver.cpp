@@ -1,6 +1,7 @@
 #include "launcher/WineHandOver.h"
 
 #include <array>
+#include <vector>
 #include <string_view>
 
 #include "core/Exceptions.h"
@@ -44,6 +45,21 @@ Text DescribeCharacter(char16_t AChar) {
   if (AChar >= 0x20) return u"\"" + Text(1, AChar) + u"\"";
   const char16_t Digits[] = u"0123456789ABCDEF";
   return Text(u"the control character U+00") + Digits[AChar >> 4] + Digits[AChar & 15];
+}
+
+// Why the name a Windows form stopped at cannot be one there.
+Text WindowsNameProblemText(const wineprefix::TWindowsForm& AForm) {
+  switch (AForm.Check.Problem) {
+    case wineprefix::TWindowsNameProblem::ForbiddenCharacter:
+      return ForbiddenCharacterProblem(DescribeCharacter(AForm.Check.Forbidden));
+    case wineprefix::TWindowsNameProblem::TrailingDotOrBlank:
+      return TrailingDotOrBlankProblem(AForm.Name, AForm.Check.Meant);
+    case wineprefix::TWindowsNameProblem::DeviceName:
+      return DeviceNameProblem(AForm.Check.Meant);
+    case wineprefix::TWindowsNameProblem::None:
+      break;
+  }
+  return Text();
 }
 
 // The Windows launcher the prefix's registry records; sets the source.
@@ -113,14 +129,66 @@ void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
       break;
     case wineprefix::TWindowsFormProblem::NoDrive:
       return Refuse(THandOverProblem::PathOutsidePrefix, ProjectOutsidePrefixMessage(AProjectDir, AFacts.Prefix));
-    case wineprefix::TWindowsFormProblem::ForbiddenCharacter:
+    case wineprefix::TWindowsFormProblem::NameNotForWindows:
       return Refuse(THandOverProblem::PathNotForWindows,
-                    ProjectNameNotForWindowsMessage(AProjectDir, DescribeCharacter(Form.Forbidden)));
+                    ProjectNameNotForWindowsMessage(AProjectDir, Form.Name, WindowsNameProblemText(Form)));
   }
   AFacts.WindowsParameter = Form.Path;
 }
 
+constexpr std::string_view OutcomeMarker = "Start_Kalventra outcome: ";
+
+// The lines of a program's output, without their line ends.
+std::vector<std::string> LinesOf(const std::string& AOutput) {
+  std::vector<std::string> Lines;
+  size_t Start = 0;
+  while (Start < AOutput.size()) {
+    size_t End = AOutput.find('\n', Start);
+    if (End == std::string::npos) End = AOutput.size();
+    std::string Line = AOutput.substr(Start, End - Start);
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    Lines.push_back(std::move(Line));
+    Start = End + 1;
+  }
+  return Lines;
+}
+
 }  // namespace
+
+const Text HandOverOutcomeVariable = u"KAL_HANDOVER_OUTCOME";
+
+Text HandOverOutcomeLine(int AExitCode) { return Utf8ToText(OutcomeMarker) + IntToText(AExitCode) + u"\n"; }
+
+std::optional<int> HandOverOutcomeIn(const std::string& AOutput) {
+  std::optional<int> Result;
+  for (const std::string& Line : LinesOf(AOutput)) {
+    if (Line.rfind(OutcomeMarker, 0) != 0) continue;
+    const std::string Number = Line.substr(OutcomeMarker.size());
+    // Only what the launcher writes: a decimal exit code, nothing more.
+    const bool Digits = !Number.empty() && Number.size() <= 9 &&
+                        Number.find_first_not_of("0123456789") == std::string::npos;
+    if (Digits) Result = std::stoi(Number);
+  }
+  return Result;
+}
+
+Text WineLastWords(const std::string& AErrorOutput) {
+  constexpr size_t MostLines = 3, MostUnits = 300;
+  std::vector<Text> Said;
+  for (const std::string& Line : LinesOf(AErrorOutput))
+    if (Line.find_first_not_of(" \t") != std::string::npos) Said.push_back(Utf8ToText(Line));
+  Text Result;
+  for (size_t I = Said.size() > MostLines ? Said.size() - MostLines : 0; I < Said.size(); ++I) {
+    Text Line = Said[I];
+    if (Line.size() > MostUnits) {
+      // Not between the halves of a character.
+      const size_t Cut = Line[MostUnits - 1] >= 0xD800 && Line[MostUnits - 1] < 0xDC00 ? MostUnits - 1 : MostUnits;
+      Line = Line.substr(0, Cut) + u"\u2026";
+    }
+    Result += (Result.empty() ? u"" : u" ") + Line;
+  }
+  return Result;
+}
 
 std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir) {
   if (!platform::SuiteRunsUnderWine || !ASettings.Exists()) return std::nullopt;
@@ -141,8 +209,9 @@ std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const T
 
   Facts.Run.Executable = Facts.Wine;
   Facts.Run.Arguments = {Facts.WindowsLauncher, Facts.WindowsParameter};
-  Facts.Run.Environment = {u"WINEPREFIX=" + Facts.Prefix, u"WINEDEBUG=-all"};
-  Facts.CommandLine = u"WINEPREFIX=" + ShellQuoted(Facts.Prefix) + u" WINEDEBUG=-all " + ShellQuoted(Facts.Wine);
+  Facts.Run.Environment = {u"WINEPREFIX=" + Facts.Prefix, u"WINEDEBUG=-all", HandOverOutcomeVariable + u"=1"};
+  Facts.CommandLine = u"WINEPREFIX=" + ShellQuoted(Facts.Prefix) + u" WINEDEBUG=-all " + HandOverOutcomeVariable +
+                      u"=1 " + ShellQuoted(Facts.Wine);
   for (const Text& Argument : Facts.Run.Arguments) Facts.CommandLine += u" " + ShellQuoted(Argument);
   return Facts;
 }

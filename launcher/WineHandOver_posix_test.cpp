@@ -54,10 +54,40 @@ TEST(WineHandOver, TheSettingsLinesInAnyLetterCaseMakeTheCommand) {
   EXPECT_EQ(Facts->WindowsParameter, Windows);
   EXPECT_EQ(Facts->Run.Executable, u"/bin/sh");
   EXPECT_EQ(Facts->Run.Arguments, (std::vector<Text>{Facts->WindowsLauncher, Windows}));
-  EXPECT_EQ(Facts->Run.Environment, (std::vector<Text>{u"WINEPREFIX=" + Prefix, u"WINEDEBUG=-all"}));
+  EXPECT_EQ(Facts->Run.Environment,
+            (std::vector<Text>{u"WINEPREFIX=" + Prefix, u"WINEDEBUG=-all", u"KAL_HANDOVER_OUTCOME=1"}));
   // One command a shell reads back word for word, the quote in the name too.
   Text QuotedWindows = Windows;
   QuotedWindows.replace(QuotedWindows.find(u'\''), 1, u"'\\''");
-  EXPECT_EQ(Facts->CommandLine, u"WINEPREFIX='" + Prefix + u"' WINEDEBUG=-all '/bin/sh' '" + Facts->WindowsLauncher +
+  EXPECT_EQ(Facts->CommandLine, u"WINEPREFIX='" + Prefix + u"' WINEDEBUG=-all KAL_HANDOVER_OUTCOME=1 '/bin/sh' '" +
+                                    Facts->WindowsLauncher +
                                     u"' '" + QuotedWindows + u"'");
+}
+
+TEST(WineHandOver, ANameWindowsCannotHoldIsRefusedWithItsNameAndWhy) {
+  TTempFolder Home;
+  MakePrefix(Home.Path() / "prefix");
+  WriteFileBytes(Home.Path() / "Start_Kalventra.ini",
+                 "wineprefix=" + (Home.Path() / "prefix").string() + "\nwine=/bin/sh\n");
+  struct TCase {
+    std::string Name;
+    Text Why;
+  } Cases[] = {
+      {"say \"hi\"", u"holds \"\"\", which Windows does not allow in names."},
+      {"twin.", u"ends in a dot, which Windows drops from names: it would open \"twin\" instead."},
+      {"trail ", u"ends in a blank, which Windows drops from names: it would open \"trail\" instead."},
+      {"lpt1.proj", u"is the device LPT1 to Windows, whatever its extension, not a folder."},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const Text Project = ToText(Home.Path() / "projects" / Case.Name / "inner") + u"/";
+    TSettingsFile Settings(Home / u"Start_Kalventra.ini");
+    const std::optional<THandOverFacts> Facts = PlanWineHandOver(Settings, Project);
+    ASSERT_TRUE(Facts);
+    EXPECT_EQ(Facts->Problem, THandOverProblem::PathNotForWindows);
+    EXPECT_EQ(Facts->Message, u"The project folder \"" + Project + u"\" cannot be opened under Wine: the name \"" +
+                                  Utf8ToText(Case.Name) + u"\" on its path " + Case.Why +
+                                  u" Rename it. Nothing was started.");
+    EXPECT_TRUE(Facts->Run.Executable.empty());
+  }
 }

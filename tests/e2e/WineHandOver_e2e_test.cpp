@@ -383,6 +383,12 @@ TEST_F(WineHandOverE2E, EachRefusalSaysWhyStartsNothingAndMakesNoPrefix) {
   WriteIdentifier(Plain, 1030);
   const fs::path Quoted = Root->Path() / "say \"hi\"";
   WriteIdentifier(Quoted, 1030);
+  const fs::path Trailing = Root->Path() / "trail ";
+  WriteIdentifier(Trailing, 1030);
+  const fs::path Device = Root->Path() / "lpt1.proj";
+  WriteIdentifier(Device, 1030);
+  const fs::path Aux = Root->Path() / "aux" / "inner";
+  WriteIdentifier(Aux, 1030);
   const fs::path Empty = Root->Path() / "empty folder";
   fs::create_directories(Empty);
   // A prefix in form, with nothing installed in it.
@@ -411,6 +417,9 @@ TEST_F(WineHandOverE2E, EachRefusalSaysWhyStartsNothingAndMakesNoPrefix) {
       {Real + "wine=" + (Root->Path() / "no wine").string() + "\n", Plain, u"Cannot start Wine", u"wineCannotStart"},
       {Real + "wine=" + NotAProgram.string() + "\n", Plain, u"Cannot start Wine", u"wineCannotStart"},
       {Real + "wine=" + Wine + "\n", Quoted, u"which Windows does not allow in names", u"projectNameNotForWindows"},
+      {Real + "wine=" + Wine + "\n", Trailing, u"\"trail \" on its path ends in a blank", u"projectNameNotForWindows"},
+      {Real + "wine=" + Wine + "\n", Device, u"is the device LPT1 to Windows", u"projectNameNotForWindows"},
+      {Real + "wine=" + Wine + "\n", Aux, u"\"aux\" on its path is the device AUX", u"projectNameNotForWindows"},
       // Z: taken away for this row, below.
       {Real + "wine=" + Wine + "\n", Plain, u"is on no drive of the Wine prefix", u"projectOutsidePrefix"},
   };
@@ -437,6 +446,32 @@ TEST_F(WineHandOverE2E, EachRefusalSaysWhyStartsNothingAndMakesNoPrefix) {
   // Wine was never pointed at a folder it would have made a prefix of.
   EXPECT_FALSE(fs::exists(Root->Path() / "no prefix"));
   EXPECT_TRUE(fs::is_empty(Empty));
+}
+
+// Windows drops a name's trailing dot: "twin." would open "twin" beside it,
+// and record that one for the older suite program. Refused on Linux before
+// Wine is started.
+TEST_F(WineHandOverE2E, ANameWindowsWouldReadAsAnotherFolderOpensNothing) {
+  const fs::path Twin = Root->Path() / "Zwillinge" / "twin";
+  WriteIdentifier(Twin, 1020);
+  const fs::path Dotted = Root->Path() / "Zwillinge" / "twin.";
+  WriteIdentifier(Dotted, 1030);
+  const fs::path Legacy = *Prefix / "drive_c/windows/SONDRAVE.INI";
+  const std::string Before = "[Directories]\r\nDatabaseDir=C:\\Before\\\r\n";
+  WriteFileBytes(Legacy, Before);
+
+  const platform::TRunResult Json = Explain(Dotted, true);
+  const platform::TRunResult Launched = Launch(Dotted / "DBID.BIN");
+  EXPECT_EQ(Launched.ExitCode, 1);
+  const Text Said = u"The project folder \"" + ToText(Dotted) + u"/\" cannot be opened under Wine: the name \"twin.\"" +
+                    u" on its path ends in a dot, which Windows drops from names: it would open \"twin\" instead." +
+                    u" Rename it. Nothing was started.";
+  EXPECT_EQ(Launched.ErrorOutput, "Error: " + TextToUtf8(Said) + "\n");
+  EXPECT_EQ(Json.ExitCode, 1);
+  EXPECT_TRUE(Holds(Json.Output, u"\"message\":" + JsonString(Said))) << Json.Output;
+  EXPECT_FALSE(fs::exists(Record()));
+  EXPECT_EQ(ReadFileBytes(Legacy), Before);
+  fs::remove(Legacy);
 }
 
 // Installed as a user installs it, the launcher opens a project that a file
