@@ -26,10 +26,11 @@ constexpr std::array<std::u16string_view, 2> InstallKeys = {u"Software\\Wow6432N
 constexpr std::u16string_view InstallValue = u"InstallDir";
 constexpr std::u16string_view WindowsLauncherName = u"Start_Kalventra.exe";
 constexpr std::u16string_view WindowsExplainName = u"ExplainLaunch.exe";
+constexpr std::array<std::u16string_view, 3> HandOverNames = {u"wineprefix", u"wine", u"winelauncher"};
 
 // The value of a settings line, or none when the file has no such line.
 std::optional<Text> SettingValue(TSettingsFile& ASettings, const Text& AName) {
-  const TSettingsMatch Match = ASettings.Find(AName);
+  const TSettingsMatch Match = ASettings.Find(AName, TNameForm::BlanksAroundEquals);
   if (Match.LineNumber == 0) return std::nullopt;
   return Match.Value;
 }
@@ -214,6 +215,41 @@ std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const T
                       u"=1 " + ShellQuoted(Facts.Wine);
   for (const Text& Argument : Facts.Run.Arguments) Facts.CommandLine += u" " + ShellQuoted(Argument);
   return Facts;
+}
+
+std::vector<TUnusedSetting> UnusedHandOverLines(TSettingsFile& ASettings) {
+  std::vector<TUnusedSetting> Result;
+  if (!ASettings.Exists()) return Result;
+  try {
+    std::array<int64_t, HandOverNames.size()> Used{};
+    for (size_t I = 0; I < HandOverNames.size(); ++I)
+      Used[I] = ASettings.Find(Text(HandOverNames[I]), TNameForm::BlanksAroundEquals).LineNumber;
+    for (const TSettingsLine& Each : ASettings.LinesNamedLike(u"wine")) {
+      const size_t Equals = Each.Line.find(u'=');
+      Text Name = AsciiLowerCase(Each.Line.substr(0, Equals));
+      const size_t First = Name.find_first_not_of(u" \t");
+      Name = First == Text::npos ? Text() : Name.substr(First, Name.find_last_not_of(u" \t") + 1 - First);
+      size_t Known = 0;
+      while (Known < HandOverNames.size() && Name != HandOverNames[Known]) ++Known;
+      Text Reason;
+      if (Equals == Text::npos)
+        Reason = u"no \"=\" after the name";
+      else if (Known == HandOverNames.size())
+        Reason = u"not a name the launcher reads (wineprefix, wine, winelauncher)";
+      else if (First != 0)
+        Reason = u"blanks before the name";
+      else if (Used[Known] != Each.LineNumber)
+        Reason = u"line " + IntToText(Used[Known]) + u" names " + Name + u" first, and the first one counts";
+      else if (!platform::SuiteRunsUnderWine)
+        Reason = u"this launcher starts the suite itself";
+      else if (Used[0] == 0)
+        Reason = u"without a wineprefix line nothing is handed to Wine";
+      if (!Reason.empty()) Result.push_back({Each.LineNumber, Each.Line, Reason});
+    }
+  } catch (const Exception&) {
+    // The version lookup reports a file that cannot be read.
+  }
+  return Result;
 }
 
 platform::TProgramRun WindowsExplainRun(const THandOverFacts& AFacts, const std::vector<Text>& AOptions) {

@@ -9,6 +9,7 @@
 // nothing is started.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Text.h"
 #include "launcher/LauncherSettings.h"
@@ -74,6 +75,16 @@ std::optional<int> HandOverOutcomeIn(const std::string& AOutput);
 // Wine's last words: the last few lines of its error output that say
 // something, in one line; empty when it said nothing.
 Text WineLastWords(const std::string& AErrorOutput);
+
+// A line that looks like a hand-over line (its name holds "wine") but is
+// not used, and why; for the explaining tool, since a line the launcher
+// passes over is otherwise silent.
+struct TUnusedSetting {
+  int64_t LineNumber = 0;
+  Text Line;
+  Text Reason;
+};
+std::vector<TUnusedSetting> UnusedHandOverLines(TSettingsFile& ASettings);
 
 // The Windows launcher's ExplainLaunch, beside it in the prefix, run the
 // same way for the same project, with these options.

@@ -91,3 +91,44 @@ TEST(WineHandOver, ANameWindowsCannotHoldIsRefusedWithItsNameAndWhy) {
     EXPECT_TRUE(Facts->Run.Executable.empty());
   }
 }
+
+TEST(WineHandOver, BlanksAroundEqualsAreTakenAndEveryLineNotUsedIsNamedWithWhy) {
+  TTempFolder Home;
+  MakePrefix(Home.Path() / "prefix");
+  const fs::path File = Home.Path() / "Start_Kalventra.ini";
+  WriteFileBytes(File, "wineprefix = " + (Home.Path() / "prefix").string() +
+                           "\r\nwine\t=\t/bin/sh\r\nwineprefix=/other\r\n winelauncher=C:\\x.exe\r\n"
+                           "wine-prefix=/x\r\nwinelauncher C:\\x.exe\r\n; wine=/y\r\n1030=C:\\wine\\x.exe\r\n");
+  TSettingsFile Settings(ToText(File));
+  const std::optional<THandOverFacts> Facts = PlanWineHandOver(Settings, ToText(Home.Path()) + u"/");
+  ASSERT_TRUE(Facts);
+  EXPECT_EQ(Facts->Problem, THandOverProblem::None) << TextToUtf8(Facts->Message);
+  EXPECT_EQ(Facts->Prefix, ToText(Home.Path() / "prefix"));
+  EXPECT_EQ(Facts->Run.Executable, u"/bin/sh");
+
+  struct TUnused {
+    int64_t Line;
+    Text Reason;
+  } Expected[] = {
+      {3, u"line 1 names wineprefix first, and the first one counts"},
+      {4, u"blanks before the name"},
+      {5, u"not a name the launcher reads (wineprefix, wine, winelauncher)"},
+      {6, u"no \"=\" after the name"},
+  };
+  const std::vector<TUnusedSetting> Unused = UnusedHandOverLines(Settings);
+  ASSERT_EQ(Unused.size(), std::size(Expected));
+  for (size_t I = 0; I < Unused.size(); ++I) {
+    EXPECT_EQ(Unused[I].LineNumber, Expected[I].Line);
+    EXPECT_EQ(Unused[I].Reason, Expected[I].Reason);
+  }
+  EXPECT_EQ(Unused[0].Line, u"wineprefix=/other");
+
+  // Without a prefix line, the other hand-over lines are not used either.
+  WriteFileBytes(File, "1030=x\nwine = /bin/sh\n");
+  TSettingsFile Without(ToText(File));
+  EXPECT_FALSE(PlanWineHandOver(Without, ToText(Home.Path()) + u"/"));
+  const std::vector<TUnusedSetting> Alone = UnusedHandOverLines(Without);
+  ASSERT_EQ(Alone.size(), 1u);
+  EXPECT_EQ(Alone[0].LineNumber, 2);
+  EXPECT_EQ(Alone[0].Reason, u"without a wineprefix line nothing is handed to Wine");
+}

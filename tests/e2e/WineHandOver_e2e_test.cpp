@@ -474,6 +474,102 @@ TEST_F(WineHandOverE2E, ANameWindowsWouldReadAsAnotherFolderOpensNothing) {
   fs::remove(Legacy);
 }
 
+// A Wine that ends without the Windows launcher's outcome is never
+// silence, and never exit code 0: a Wine that cannot load (the 32-bit
+// loader of a system that runs no 32-bit programs), a "wine" that is no
+// Wine, a Wine that fails. The tool says the same of its own run.
+TEST_F(WineHandOverE2E, AWineThatEndsWithoutTheWindowsLaunchersOutcomeIsReportedInItsOwnWords) {
+  const fs::path Project = Root->Path() / "Stumm";
+  WriteIdentifier(Project, 1030);
+  const fs::path Fakes = Root->Path() / "fake wines";
+  fs::create_directories(Fakes);
+  // An ELF file for a machine no system runs.
+  std::string Foreign = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(9, '\0');
+  Foreign += std::string("\x02\x00\x34\x12\x01\x00\x00\x00", 8) + std::string(40, '\0');
+  WriteFileBytes(Fakes / "foreign", Foreign);
+  const auto Script = [&](const char* AName, const std::string& ABody) {
+    WriteFileBytes(Fakes / AName, "#!/bin/sh\n" + ABody);
+    fs::permissions(Fakes / AName, fs::perms::owner_all);
+    return (Fakes / AName).string();
+  };
+  fs::permissions(Fakes / "foreign", fs::perms::owner_all);
+  struct TCase {
+    std::string Wine;
+    int WineExit;
+    Text Said;
+  } Cases[] = {
+      {Script("loads nothing", "exec '" + (Fakes / "foreign").string() + "' \"$@\"\n"), 126, u"Exec format error"},
+      {"/bin/true", 0, u"Wine said nothing."},
+      {Script("fails", "echo 'first words' >&2\necho 'it broke' >&2\nexit 3\n"), 3,
+       u"Wine's last words: first words it broke"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Wine);
+    UseSettings("wineprefix=" + Prefix->string() + "\nwine=" + Case.Wine + "\n");
+    const platform::TRunResult Launched = Launch(Project);
+    const platform::TRunResult Json = Explain(Project, true);
+
+    EXPECT_EQ(Launched.ExitCode, 1);
+    const Text Ended = u"(wine= in " + ToText(Linux() / "Start_Kalventra.ini") + u", or its default) ended with exit code " +
+                       IntToText(Case.WineExit) + u" before ";
+    EXPECT_EQ(Launched.ErrorOutput.rfind("Error: Wine \"" + Case.Wine + "\" ", 0), 0u) << Launched.ErrorOutput;
+    EXPECT_TRUE(Holds(Launched.ErrorOutput, Ended + u"the Windows launcher reached an outcome.")) << Launched.ErrorOutput;
+    EXPECT_TRUE(Holds(Launched.ErrorOutput, Case.Said)) << Launched.ErrorOutput;
+    EXPECT_FALSE(fs::exists(Record()));
+    EXPECT_EQ(Json.ExitCode, 1);
+    EXPECT_TRUE(Holds(Json.Output, u"\"windowsPlanProblem\":")) << Json.Output;
+    EXPECT_TRUE(Holds(Json.Output, Ended)) << Json.Output;
+    EXPECT_TRUE(Holds(Json.Output, Case.Said)) << Json.Output;
+  }
+}
+
+// Wine says on its error output that it updated the prefix; the Windows
+// launcher, which cannot start the program, says so in its own box. That
+// is the whole report: the Linux launcher adds no box of its own.
+TEST_F(WineHandOverE2E, ANoticeOfWineBesideTheWindowsLaunchersOwnStopIsNoSecondMessage) {
+  const fs::path Project = Root->Path() / "Ohne Programm";
+  WriteIdentifier(Project, 1031);
+  const fs::path WindowsSettings = *Prefix / "drive_c/Program Files/Kalventra Launcher/Start_Kalventra.ini";
+  const std::string Kept = ReadFileBytes(WindowsSettings);
+  WriteFileBytes(WindowsSettings, Kept + "1031=C:\\Suite\\MISSING.EXE\r\n");
+  // Wine updates a prefix whose time stamp is not its own at its next
+  // start, and says so. Without a display, the Windows launcher's box ends
+  // it at once.
+  EndWine();
+  WriteFileBytes(*Prefix / ".update-timestamp", "1\n");
+  const platform::TRunResult Launched = Launch(Project);
+  WriteFileBytes(WindowsSettings, Kept);
+
+  // The notice went to the Linux launcher's pipe; the prefix shows it was due.
+  ASSERT_NE(ReadFileBytes(*Prefix / ".update-timestamp"), "1\n") << "Wine updated nothing: no notice to pass over";
+  EXPECT_EQ(Launched.ExitCode, 1);
+  EXPECT_FALSE(Holds(Launched.ErrorOutput, u"Error: ")) << Launched.ErrorOutput;
+  EXPECT_FALSE(fs::exists(Record()));
+}
+
+// Hand-over lines written as "name = value" are taken; the tool names each
+// line that looks like one and is not used.
+TEST_F(WineHandOverE2E, HandOverLinesWithBlanksAroundEqualsAreTakenAndTheRestNamed) {
+  const fs::path Project = Root->Path() / "Leerzeichen";
+  WriteIdentifier(Project, 1030);
+  UseSettings("1030=/nowhere/native\nwineprefix = " + Prefix->string() + "\nwine\t= " + Wine +
+              "\n wineprefix=/elsewhere\nwine_prefix=/elsewhere\n");
+  const platform::TRunResult Json = Explain(Project, true);
+  EXPECT_EQ(Json.ExitCode, 0) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"\"decision\":\"handOver\"")) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"{\"line\":4,\"text\":\" wineprefix=/elsewhere\",\"reason\":\"blanks before the name\"}"))
+      << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"{\"line\":5,\"text\":\"wine_prefix=/elsewhere\",\"reason\":\"not a name"))
+      << Json.Output;
+  const platform::TRunResult Report = Explain(Project, false);
+  EXPECT_TRUE(Holds(Report.Output, u"Line not used:      line 4:  wineprefix=/elsewhere (blanks before the name)"))
+      << Report.Output;
+
+  const platform::TRunResult Launched = Launch(Project);
+  EXPECT_EQ(Launched.ExitCode, 0) << Launched.ErrorOutput;
+  EXPECT_TRUE(Holds(Received(), u"commandline=\"C:\\Suite\\KALVENTRA.EXE\" /OPEN=\"" + ZForm(Project) + u"\"\n"));
+}
+
 // Installed as a user installs it, the launcher opens a project that a file
 // manager opens (`gio open` of its DBID.BIN) in the suite under Wine.
 TEST_F(WineHandOverE2E, ADoubleClickedIdentifierReachesTheSuiteUnderWine) {
