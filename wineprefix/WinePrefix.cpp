@@ -83,7 +83,9 @@ TWindowsNameCheck CheckWindowsName(const Text& AName) {
   return Result;
 }
 
-TWindowsForm WindowsFormOf(const Text& APrefix, const Text& ALinuxPath) {
+namespace {
+
+TWindowsForm WindowsFormAsSpelt(const Text& APrefix, const Text& ALinuxPath) {
   const std::vector<Text> Names = NamesOf(ALinuxPath);
   const std::vector<TDrive> AllDrives = Drives(APrefix);
   TWindowsForm Result;
@@ -109,6 +111,18 @@ TWindowsForm WindowsFormOf(const Text& APrefix, const Text& ALinuxPath) {
   }
   Result.Problem = TWindowsFormProblem::NoDrive;
   return Result;
+}
+
+}  // namespace
+
+TWindowsForm WindowsFormOf(const Text& APrefix, const Text& ALinuxPath) {
+  TWindowsForm Form = WindowsFormAsSpelt(APrefix, ALinuxPath);
+  if (Form.Problem != TWindowsFormProblem::NoDrive) return Form;
+  // Reached through a link from outside every drive: Wine reaches the
+  // folder where the link leads.
+  const Text Final = platform::FinalPath(ALinuxPath);
+  if (Final.empty() || Final == ALinuxPath) return Form;
+  return WindowsFormAsSpelt(APrefix, Final);
 }
 
 Text LinuxFormOf(const Text& APrefix, const Text& AWindowsPath) {

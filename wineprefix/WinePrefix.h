@@ -66,7 +66,8 @@ struct TWindowsForm {
 // the drive whose folder is the path's longest leading folder, then the
 // rest with "\" between names. A trailing delimiter is dropped, except on a
 // drive's root ("Z:\"). Only the names after the drive's folder are
-// checked; the drive's own folder may be named as Linux allows.
+// checked; the drive's own folder may be named as Linux allows. A path no
+// drive reaches as it is spelt is taken where its links lead.
 TWindowsForm WindowsFormOf(const Text& APrefix, const Text& ALinuxPath);
 
 // The Linux path of a Windows path of the form "X:\..." in the prefix,

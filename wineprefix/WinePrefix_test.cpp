@@ -101,6 +101,32 @@ TEST(WinePrefix, APathNoDriveReachesHasNoForm) {
   EXPECT_EQ(Unreached.Problem, wineprefix::TWindowsFormProblem::NoDrive);
 }
 
+TEST(WinePrefix, APathOnNoDriveIsTakenWhereItsLinksLead) {
+  TFakePrefix Made;
+  fs::remove(Made.Prefix() / "dosdevices/z:");
+  fs::create_directories(Made.Data() / "Hafen" / "inner");
+  const fs::path Outside = Made.Prefix().parent_path() / "outside";
+  fs::create_directories(Outside);
+  fs::create_directory_symlink(Made.Data() / "Hafen", Outside / "link");
+  fs::create_directory_symlink(Made.Data() / "gone", Outside / "dangling");
+  struct TCase {
+    fs::path Linux;
+    wineprefix::TWindowsFormProblem Problem;
+    Text Windows;
+  } Cases[] = {
+      {Outside / "link", wineprefix::TWindowsFormProblem::None, u"D:\\Hafen"},
+      {Outside / "link/", wineprefix::TWindowsFormProblem::None, u"D:\\Hafen"},
+      {Outside / "link/inner", wineprefix::TWindowsFormProblem::None, u"D:\\Hafen\\inner"},
+      {Outside / "dangling", wineprefix::TWindowsFormProblem::NoDrive, u""},
+      {Outside, wineprefix::TWindowsFormProblem::NoDrive, u""},
+  };
+  for (const TCase& Case : Cases) {
+    const wineprefix::TWindowsForm Form = wineprefix::WindowsFormOf(Made.PrefixText(), ToText(Case.Linux));
+    EXPECT_EQ(Form.Problem, Case.Problem) << Case.Linux;
+    EXPECT_EQ(Form.Path, Case.Windows) << Case.Linux;
+  }
+}
+
 TEST(WinePrefix, ANameWindowsWouldReadAsAnotherOneStopsTheForm) {
   TFakePrefix Made;
   using wineprefix::TWindowsNameProblem;

@@ -570,6 +570,36 @@ TEST_F(WineHandOverE2E, HandOverLinesWithBlanksAroundEqualsAreTakenAndTheRestNam
   EXPECT_TRUE(Holds(Received(), u"commandline=\"C:\\Suite\\KALVENTRA.EXE\" /OPEN=\"" + ZForm(Project) + u"\"\n"));
 }
 
+// Only D: maps a folder outside the prefix: a project reached through a
+// link from elsewhere opens where the link leads.
+TEST_F(WineHandOverE2E, AProjectReachedThroughALinkFromOffEveryDriveOpensWhereTheLinkLeads) {
+  const fs::path Data = Root->Path() / "Daten";
+  const fs::path Project = Data / "Hafen";
+  WriteIdentifier(Project, 1030);
+  const fs::path Elsewhere = Root->Path() / "Anderswo";
+  fs::create_directories(Elsewhere);
+  fs::create_directory_symlink(Project, Elsewhere / "link");
+  // The prefix's drives as they were, whatever the test's end.
+  struct TOnlyD {
+    fs::path Drives;
+    explicit TOnlyD(const fs::path& APrefix, const fs::path& AData) : Drives(APrefix / "dosdevices") {
+      fs::create_directory_symlink(AData, Drives / "d:");
+      fs::rename(Drives / "z:", Drives / "z-away");
+    }
+    ~TOnlyD() {
+      fs::rename(Drives / "z-away", Drives / "z:");
+      fs::remove(Drives / "d:");
+    }
+  } OnlyD(*Prefix, Data);
+
+  const platform::TRunResult Json = Explain(Elsewhere / "link", true);
+  EXPECT_EQ(Json.ExitCode, 0) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"\"windowsParameter\":\"D:\\\\Hafen\"")) << Json.Output;
+  const platform::TRunResult Launched = Launch(Elsewhere / "link");
+  EXPECT_EQ(Launched.ExitCode, 0) << Launched.ErrorOutput;
+  EXPECT_TRUE(Holds(Received(), u"commandline=\"C:\\Suite\\KALVENTRA.EXE\" /OPEN=\"D:\\Hafen\"\n"));
+}
+
 // Installed as a user installs it, the launcher opens a project that a file
 // manager opens (`gio open` of its DBID.BIN) in the suite under Wine.
 TEST_F(WineHandOverE2E, ADoubleClickedIdentifierReachesTheSuiteUnderWine) {
