@@ -1,8 +1,8 @@
 #include "launcher/WineHandOver.h"
 
 #include <array>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "core/Exceptions.h"
 #include "core/MemoryStream.h"
