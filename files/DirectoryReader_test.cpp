@@ -104,9 +104,7 @@ TEST(DirectoryReader, SizesAreTheLow32Bits) {
   TTempFolder Folder;
   const fs::path Big = Folder.Path() / "big";
   WriteFileBytes(Big, "");
-  std::error_code Error;
-  fs::resize_file(Big, (uint64_t{5} << 30) + 7, Error);  // sparse: no 5 GiB written
-  if (Error) GTEST_SKIP() << "this file system cannot hold a 5 GiB file: " << Error.message();
+  ASSERT_TRUE(testing_support::SetSparseSize(Big, (uint64_t{5} << 30) + 7));
   TDirectoryReader Reader;
   Reader.SetDirectory(ToText(Folder.Path()));
   ASSERT_EQ(Reader.Files().Count(), 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/FileLock.h"
+#include "tests/support/FileMarks.h"
 #include "tests/support/ParadoxTables.h"
 #include "tests/support/TestFiles.h"
 
@@ -48,8 +49,7 @@ TEST(IdTable, AHugeIdentifierGivesItsFirstFourBytes) {
     TTempFolder Folder;
     const auto File = Folder.Path() / "DBID.BIN";
     WriteFileBytes(File, std::string("\x06\x04\x00\x00", 4));
-    std::filesystem::resize_file(File, Size);
-    ASSERT_EQ(std::filesystem::file_size(File), Size);
+    ASSERT_TRUE(testing_support::SetSparseSize(File, Size)) << Size;
     TIdTable Table(testing_support::ToText(Folder.Path()));
     EXPECT_TRUE(Table.Exists()) << Size;
     EXPECT_EQ(Table.Version(), 1030) << Size;

@@ -13,6 +13,9 @@ packages+=(xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin)
 packages+=(x11-utils xdotool)
 if [ "$mode" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb nsis)
+  # The emulated machine the 32-bit product is tested in, where this one runs
+  # no 32-bit programs.
+  packages+=(qemu-system-x86 debootstrap e2fsprogs)
 fi
 
 missing=()

@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both targets and runs every test:
-# natively, natively with sanitizers, and the Windows build under Wine.
+# natively, natively with sanitizers, the Windows build under Wine, and,
+# where this machine runs no 32-bit programs, the shipped 32-bit build in
+# an emulated machine that does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh all
+
+. scripts/wine-env.sh
+kal_wine_choose
+guest_image_log=""
+if [ "$KAL_WIN_PRESET" != win32 ]; then
+  # The emulated machine's image is mostly downloads: made (or found) while
+  # the builds run. scripts/test-guest.sh waits for it.
+  mkdir -p build
+  guest_image_log=build/guest-image.log
+  tests/guest/image.sh >"$guest_image_log" 2>&1 &
+  guest_image_pid=$!
+fi
 
 # The win32 build also makes the installer (Kalventra-Launcher-<version>-setup.exe);
 # its test runs with the other win32 tests, in a Wine prefix of its own.
@@ -16,8 +30,6 @@ done
 
 # Wine first: the native tests also compare the Linux profile writer with
 # the Windows one running under Wine.
-. scripts/wine-env.sh
-kal_wine_choose
 if [ "$KAL_WIN_PRESET" != win32 ]; then
   echo "=== build: $KAL_WIN_PRESET (the Windows code for the Wine that runs here)"
   cmake --preset "$KAL_WIN_PRESET" >/dev/null
@@ -36,3 +48,13 @@ done
 
 echo "=== test: $KAL_WIN_PRESET under Wine"
 ctest --preset "$KAL_WIN_PRESET"
+kal_wine_stop
+trap - EXIT
+
+if [ -n "$guest_image_log" ]; then
+  status=0
+  wait "$guest_image_pid" || status=$?
+  cat "$guest_image_log"
+  [ "$status" -eq 0 ] || exit "$status"
+  bash scripts/test-guest.sh
+fi

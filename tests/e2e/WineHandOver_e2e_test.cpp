@@ -55,6 +55,23 @@ platform::TRunResult RunProgram(const std::string& AProgram, const std::vector<T
   return platform::Services().RunToEnd(Program);
 }
 
+// The Windows build is the 32-bit product: in the 64-bit prefixes of these
+// tests it runs as on 64-bit Windows, its installer writing to "Program
+// Files (x86)" and to the registry's 32-bit view (Wow6432Node). Told by the
+// machine field of the launcher's PE header.
+bool WindowsBuildIs32Bit() {
+  const std::string Image = ReadFileBytes(WindowsBin / "Start_Kalventra.exe");
+  if (Image.size() < 0x40) return false;
+  const auto Byte = [&](size_t AAt) { return AAt < Image.size() ? static_cast<uint32_t>(static_cast<uint8_t>(Image[AAt])) : 0u; };
+  const uint32_t Header = Byte(0x3C) | Byte(0x3D) << 8 | Byte(0x3E) << 16 | Byte(0x3F) << 24;
+  return (Byte(Header + 4) | Byte(Header + 5) << 8) == 0x014C;
+}
+const bool Product32 = WindowsBuildIs32Bit();
+// Where the installer puts the Windows launcher, and where it records that.
+const std::string ProgramFiles = Product32 ? "Program Files (x86)" : "Program Files";
+const Text InstallKey = Product32 ? u"HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Kalventra\\Launcher"
+                                  : u"HKEY_LOCAL_MACHINE\\Software\\Kalventra\\Launcher";
+
 // The form Wine's Z: drive gives a Linux path.
 Text ZForm(const fs::path& APath) {
   Text Result = u"Z:" + ToText(APath);
@@ -106,7 +123,7 @@ class WineHandOverE2E : public ::testing::Test {
     fs::create_directories(Suite());
     fs::copy_file(WindowsBin / "SuiteHelper.exe", Suite() / "KALVENTRA.EXE");
     fs::copy_file(WindowsBin / "SuiteHelper.exe", Suite() / "SONDRAVE.EXE");
-    WriteFileBytes(*Prefix / "drive_c/Program Files/Kalventra Launcher/Start_Kalventra.ini",
+    WriteFileBytes(*Prefix / "drive_c" / ProgramFiles / "Kalventra Launcher/Start_Kalventra.ini",
                    "1016=C:\\Suite\\SONDRAVE.EXE\r\n1030=C:\\Suite\\KALVENTRA.EXE\r\n");
     // Wine writes its registry files when its server ends.
     EndWine();
@@ -252,7 +269,7 @@ TEST_F(WineHandOverE2E, TheStandInUnderWineOpensTheProjectAsTheToolForesaw) {
   const platform::TRunResult Report = Explain(Project / "DBID.BIN", false);
   EXPECT_EQ(Report.ExitCode, 0) << Report.Output;
   for (const Text& Line : {u"Wine prefix:        " + ToText(*Prefix), u"Windows parameter:  " + Folder,
-                           Text(u"from HKEY_LOCAL_MACHINE\\Software\\Kalventra\\Launcher, InstallDir"),
+                           u"from " + InstallKey + u", InstallDir",
                            u"Command line:       " + CommandLine, Text(u"Decision:           start the program")})
     EXPECT_TRUE(Holds(Report.Output, Line)) << TextToUtf8(Line) << "\n" << Report.Output;
   const platform::TRunResult Json = Explain(Project / "DBID.BIN", true);
@@ -290,7 +307,7 @@ TEST_F(WineHandOverE2E, TheWindowsLauncherAndItsToolFollowLinksAlike) {
   const fs::path Desktop = Root->Path() / "Schreibtisch";
   fs::create_directories(Desktop);
   fs::create_symlink(Project / "DBID.BIN", Desktop / "DBID.BIN");
-  const fs::path Installed = *Prefix / "drive_c/Program Files/Kalventra Launcher";
+  const fs::path Installed = *Prefix / "drive_c" / ProgramFiles / "Kalventra Launcher";
   const fs::path Link = Desktop / "Start_Kalventra.exe";
   fs::create_symlink(Installed / "Start_Kalventra.exe", Link);
   // Settings beside the link that name nothing real.
@@ -351,7 +368,7 @@ TEST_F(WineHandOverE2E, ALaunchWaitsOnLinuxWhileTheOneBeforeItAsks) {
   // The tool sees the first launch's Linux lock taken.
   const platform::TRunResult Json = Explain(Project, true);
   EXPECT_TRUE(Holds(Json.Output, u"\"launchInProgress\":true")) << Json.Output;
-  EXPECT_EQ(RunningInPrefix(*Prefix, "C:\\Program Files\\Kalventra Launcher\\Start_Kalventra.exe"), 1);
+  EXPECT_EQ(RunningInPrefix(*Prefix, "C:\\" + ProgramFiles + "\\Kalventra Launcher\\Start_Kalventra.exe"), 1);
 
   for (const char* Which : {"first", "second"}) {
     EXPECT_TRUE(AnswerBox("Confirm", "n")) << Which;

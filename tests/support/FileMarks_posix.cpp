@@ -18,6 +18,10 @@ void CreateSystemEntry(const std::filesystem::path& APath) {
   if (::mkfifo(APath.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
 }
 
+bool SetSparseSize(const std::filesystem::path& APath, uint64_t ASize) {
+  return ::truncate(APath.c_str(), static_cast<off_t>(ASize)) == 0;
+}
+
 bool CreateFolderLink(const std::filesystem::path& ATarget, const std::filesystem::path& ALink) {
   std::error_code Error;
   std::filesystem::create_directory_symlink(ATarget, ALink, Error);

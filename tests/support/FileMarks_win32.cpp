@@ -2,6 +2,8 @@
 #include <stdexcept>
 
 #include "platform/win32/WindowsSupport.h"
+// After it: FSCTL_SET_SPARSE.
+#include <winioctl.h>
 #include "tests/support/FileMarks.h"
 
 namespace testing_support {
@@ -15,6 +17,19 @@ void MarkHidden(const std::filesystem::path& APath) {
 void CreateSystemEntry(const std::filesystem::path& APath) {
   std::ofstream(APath) << "system";
   if (!::SetFileAttributesW(APath.c_str(), FILE_ATTRIBUTE_SYSTEM)) throw std::runtime_error("cannot mark system");
+}
+
+bool SetSparseSize(const std::filesystem::path& APath, uint64_t ASize) {
+  const HANDLE Handle = ::CreateFileW(APath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (Handle == INVALID_HANDLE_VALUE) return false;
+  DWORD Returned = 0;
+  // Without the sparse mark, NTFS would reserve the whole size on disk.
+  ::DeviceIoControl(Handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &Returned, nullptr);
+  LARGE_INTEGER End;
+  End.QuadPart = static_cast<LONGLONG>(ASize);
+  const bool Done = ::SetFilePointerEx(Handle, End, nullptr, FILE_BEGIN) && ::SetEndOfFile(Handle);
+  ::CloseHandle(Handle);
+  return Done;
 }
 
 bool CreateFolderLink(const std::filesystem::path& ATarget, const std::filesystem::path& ALink) {

@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# Makes the disk image of the test guest, or finds the one made before:
+# a Debian amd64 system from this machine's own Debian mirror, with the
+# 32-bit Wine beside the 64-bit one, so that the 32-bit product runs as on
+# 64-bit Windows even where this machine runs no 32-bit programs.
+#
+#   image.sh        prints the folder that holds disk.img, vmlinuz and initrd.img
+#
+# The folder sits in a cache outside the checkout, named by a hash of what
+# builds it (this script, the mirror, the release), so a change to any of
+# them makes a new image and an unchanged machine reuses the old one. An
+# image is built in a folder of its own and renamed into place only when it
+# is complete: a run that fails or is killed leaves nothing a later run
+# would take for good.
+set -euo pipefail
+
+cache=${KAL_GUEST_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/kalventra-guest}
+# Space the build needs at most: the system folder and its disk image side by side.
+needed_mib=9000
+
+fail() {
+  echo "guest image: $*" >&2
+  exit 1
+}
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+
+for tool in debootstrap mkfs.ext4 sha256sum flock; do
+  command -v "$tool" >/dev/null 2>&1 || [ -x "/usr/sbin/$tool" ] || [ -x "/sbin/$tool" ] ||
+    fail "$tool is missing; install it with: apt-get install debootstrap e2fsprogs coreutils util-linux"
+done
+export PATH="$PATH:/usr/sbin:/sbin"
+
+# This machine's release and the Debian archive its apt reads, in one-line
+# form ("deb URI SUITE COMPONENTS"), from both kinds of apt source files.
+. /etc/os-release
+release=${VERSION_CODENAME:-}
+[ -n "$release" ] || fail "/etc/os-release names no release (VERSION_CODENAME); this needs a Debian machine"
+apt_lines() {
+  local file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -r "$file" ] || continue
+    sed -E -n 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?/deb /p' "$file"
+  done
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -r "$file" ] || continue
+    # deb822 stanzas, blank-line separated; disabled ones and deb-src skipped.
+    awk 'function flush() {
+           if (types ~ /(^| )deb( |$)/ && enabled != "no")
+             for (u = 1; u <= nu; u++) for (s = 1; s <= ns; s++) print "deb " uris[u] " " suites[s] " " comps
+           types = ""; enabled = ""; comps = ""; nu = 0; ns = 0
+         }
+         /^[[:space:]]*$/ { flush(); next }
+         /^#/ { next }
+         { key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ /, "") }
+         key == "types" { types = $0 }
+         key == "enabled" { enabled = tolower($0) }
+         key == "uris" { nu = split($0, uris, " ") }
+         key == "suites" { ns = split($0, suites, " ") }
+         key == "components" { comps = $0 }
+         END { flush() }' "$file"
+  done
+}
+sources=$(apt_lines | awk '$3 ~ "^'"$release"'(-|$)"' | sort -u)
+mirror=$(printf '%s\n' "$sources" | awk '$3 == "'"$release"'" { print $2; exit }')
+[ -n "$mirror" ] || fail "no Debian archive for $release in this machine's apt sources (/etc/apt/sources.list*); add one and run again"
+
+key=$(printf '%s\n' "$(sha256sum <"${BASH_SOURCE[0]}")" "$release" "$sources" | sha256sum | cut -c1-16)
+image="$cache/$release-$key"
+if [ -f "$image/complete" ]; then
+  echo "$image"
+  exit 0
+fi
+
+mkdir -p "$cache"
+# One build at a time; a second run waits for it and then takes its image.
+exec 9>"$cache/.lock"
+flock 9
+if [ -f "$image/complete" ]; then
+  echo "$image"
+  exit 0
+fi
+# Left by a run that was killed: never complete, never taken.
+rm -rf --one-file-system "$cache"/*.partial
+
+free_mib=$(df -Pm "$cache" | awk 'NR == 2 { print $4 }')
+[ "$free_mib" -ge "$needed_mib" ] ||
+  fail "building the guest image needs about $needed_mib MiB free in $cache; there are $free_mib MiB (free some, or set KAL_GUEST_CACHE to a folder with room)"
+
+work="$image.partial"
+root="$work/root"
+mounted=""
+cleanup() {
+  [ -n "$mounted" ] && $sudo umount -l "$root/proc" 2>/dev/null
+  # The failed step's whole log stays for a look; the half-made system goes.
+  cat "$work"/*.log >"$cache/last-failure.log" 2>/dev/null
+  $sudo rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+mkdir -p "$work"
+
+echo "guest image: building $image from $mirror ($release); this takes a while, once" >&2
+# The guest's packages: its kernel, both Wines with an X server for their
+# windows, CTest, and what the Linux side of the hand-over tests uses.
+packages=(linux-image-amd64 initramfs-tools kmod procps cmake
+  wine wine32:i386 wine64 xvfb xauth x11-utils xdotool
+  xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin)
+
+$sudo debootstrap --arch=amd64 --variant=minbase "$release" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 || {
+  tail -n 15 "$work/debootstrap.log" >&2
+  fail "debootstrap could not make the system from $mirror (above: its last words; all of them in $cache/last-failure.log); check that this machine reaches its Debian archive (apt-get update)"
+}
+
+# Only the initramfs modules the guest boots with: a short list builds in
+# seconds where "most" takes minutes.
+$sudo mkdir -p "$root/etc/initramfs-tools/conf.d"
+echo "MODULES=list" | $sudo tee "$root/etc/initramfs-tools/conf.d/kal-guest" >/dev/null
+$sudo tee "$root/etc/initramfs-tools/modules" >/dev/null <<'EOF'
+virtio_pci
+virtio_blk
+virtio_console
+ext4
+9p
+9pnet_virtio
+EOF
+printf '%s\n' "$sources" | $sudo tee "$root/etc/apt/sources.list" >/dev/null
+# Nothing is started while packages are installed.
+printf '#!/bin/sh\nexit 101\n' | $sudo tee "$root/usr/sbin/policy-rc.d" >/dev/null
+$sudo chmod 755 "$root/usr/sbin/policy-rc.d"
+
+$sudo mount -t proc proc "$root/proc"
+mounted=yes
+in_root() { $sudo env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"; }
+{
+  in_root dpkg --add-architecture i386 &&
+    in_root apt-get update -q &&
+    in_root apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-confold \
+      -o Dpkg::Options::=--force-confdef "${packages[@]}" &&
+    in_root apt-get clean
+} >"$work/packages.log" 2>&1 || {
+  tail -n 15 "$work/packages.log" >&2
+  fail "the guest's packages could not be installed (above: apt's last words; all of them in $cache/last-failure.log); check that this machine reaches its Debian archive"
+}
+$sudo umount "$root/proc"
+mounted=""
+$sudo rm -f "$root/usr/sbin/policy-rc.d"
+
+# The guest's first process: mounts what programs need, the job's folders
+# from the host, runs the job and powers off.
+$sudo tee "$root/sbin/kal-guest-init" >/dev/null <<'EOF'
+#!/bin/sh
+export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8
+# The initramfs leaves some of these mounted already.
+mounted() { mountpoint -q "$1"; }
+mounted /proc || mount -t proc proc /proc
+mounted /sys || mount -t sysfs sysfs /sys
+mounted /dev || mount -t devtmpfs devtmpfs /dev
+mkdir -p /dev/pts /dev/shm
+mounted /dev/pts || mount -t devpts devpts /dev/pts
+mounted /dev/shm || mount -t tmpfs tmpfs /dev/shm
+mounted /run || mount -t tmpfs tmpfs /run
+mount -t tmpfs -o mode=1777 tmpfs /tmp
+hostname kalventra-guest
+# The host's control folder: where the checkout is, the job, and where its
+# exit code goes.
+mkdir -p /kal/control
+mount -t 9p -o trans=virtio,version=9p2000.L control /kal/control
+checkout=$(cat /kal/control/checkout)
+mkdir -p "$checkout"
+# A loose cache: without one, large files reached Wine as zeros.
+mount -t 9p -o trans=virtio,version=9p2000.L,cache=loose,msize=262144 checkout "$checkout"
+cd "$checkout" && sh /kal/control/job </dev/null >/dev/console 2>&1
+echo $? >/kal/control/exit-code
+sync
+umount /kal/control "$checkout" 2>/dev/null
+echo o >/proc/sysrq-trigger
+sleep 60
+EOF
+$sudo chmod 755 "$root/sbin/kal-guest-init"
+
+# A disk image made from the folder, without mounting anything, and the
+# kernel and initramfs to boot it with.
+$sudo cp "$(ls "$root"/boot/vmlinuz-* | tail -n 1)" "$work/vmlinuz"
+$sudo cp "$(ls "$root"/boot/initrd.img-* | tail -n 1)" "$work/initrd.img"
+$sudo mkfs.ext4 -q -L kal-guest -d "$root" "$work/disk.img" 8G >"$work/mkfs.log" 2>&1 || {
+  tail -n 5 "$work/mkfs.log" >&2
+  fail "mkfs.ext4 could not make the disk image"
+}
+$sudo rm -rf --one-file-system "$root"
+$sudo chown -R "$(id -u):$(id -g)" "$work"
+rm -f "$work"/*.log
+rm -f "$cache/last-failure.log"
+touch "$work/complete"
+mv "$work" "$image"
+trap - EXIT
+# Older images of this machine are of no further use.
+for old in "$cache"/*; do
+  [ "$old" = "$image" ] || [ ! -d "$old" ] || rm -rf --one-file-system "$old"
+done
+echo "$image"
