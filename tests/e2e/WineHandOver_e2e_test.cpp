@@ -546,7 +546,7 @@ TEST_F(WineHandOverE2E, AWineThatEndsWithoutTheWindowsLaunchersOutcomeIsReported
 TEST_F(WineHandOverE2E, ANoticeOfWineBesideTheWindowsLaunchersOwnStopIsNoSecondMessage) {
   const fs::path Project = Root->Path() / "Ohne Programm";
   WriteIdentifier(Project, 1031);
-  const fs::path WindowsSettings = *Prefix / "drive_c/Program Files/Kalventra Launcher/Start_Kalventra.ini";
+  const fs::path WindowsSettings = *Prefix / "drive_c" / ProgramFiles / "Kalventra Launcher/Start_Kalventra.ini";
   const std::string Kept = ReadFileBytes(WindowsSettings);
   WriteFileBytes(WindowsSettings, Kept + "1031=C:\\Suite\\MISSING.EXE\r\n");
   // Wine updates a prefix whose time stamp is not its own at its next
