@@ -74,11 +74,30 @@ Text ProjectOutsidePrefixMessage(const Text& AProjectDir, const Text& APrefix) {
          u"\". Nothing was started.";
 }
 
-Text ProjectNameNotForWindowsMessage(const Text& AProjectDir, const Text& ACharacter) {
-  return u"The project folder \"" + AProjectDir + u"\" cannot be opened under Wine: its path holds " + ACharacter +
-         u", which Windows does not allow in names. Rename it. Nothing was started.";
+Text ProjectNameNotForWindowsMessage(const Text& AProjectDir, const Text& AName, const Text& AWhy) {
+  return u"The project folder \"" + AProjectDir + u"\" cannot be opened under Wine: the name \"" + AName +
+         u"\" on its path " + AWhy + u" Rename it. Nothing was started.";
 }
 
-Text WineFailedMessage(const Text& AWineSaid) { return u"Wine could not run the Windows launcher: " + AWineSaid; }
+Text ForbiddenCharacterProblem(const Text& ACharacter) {
+  return u"holds " + ACharacter + u", which Windows does not allow in names.";
+}
+
+Text TrailingDotOrBlankProblem(const Text& AName, const Text& AMeant) {
+  const Text Ending = AName.back() == u'.' ? u"a dot" : u"a blank";
+  if (AMeant.empty()) return u"ends in " + Ending + u", which Windows drops from names, and nothing is left of it.";
+  return u"ends in " + Ending + u", which Windows drops from names: it would open \"" + AMeant + u"\" instead.";
+}
+
+Text DeviceNameProblem(const Text& ADevice) {
+  return u"is the device " + ADevice + u" to Windows, whatever its extension, not a folder.";
+}
+
+Text WineEndedWithoutOutcomeMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& AProgram,
+                                    int AExitCode, const Text& ALastWords) {
+  return u"Wine \"" + AWineSetting + u"\" (wine= in " + ASettingsFile + u", or its default) ended with exit code " +
+         IntToText(AExitCode) + u" before " + AProgram + u" reached an outcome. " +
+         (ALastWords.empty() ? Text(u"Wine said nothing.") : u"Wine's last words: " + ALastWords);
+}
 
 }  // namespace Start_Kalventra

@@ -32,17 +32,26 @@ Text LineBreakInFolderNameProblem();
 // settings file's wineprefix= names a relative path, or no prefix Wine made;
 // no Windows launcher is recorded in the prefix (AKey: where our installer
 // records it), or the one named is not there; the Wine program cannot be
-// started; the project is on no drive of the prefix, or its path holds a
-// character Windows forbids (ACharacter: that character, described).
+// started; the project is on no drive of the prefix, or a name on its path
+// (AName) is one Windows cannot hold (AWhy: one of the problems below).
 Text WinePrefixNotAbsoluteMessage(const Text& APrefixSetting, const Text& ASettingsFile);
 Text NotAWinePrefixMessage(const Text& APrefix, const Text& ASettingsFile);
 Text WindowsLauncherNotRecordedMessage(const Text& APrefix, const Text& AKey, const Text& ASettingsFile);
 Text WindowsLauncherMissingMessage(const Text& AWindowsLauncher, const Text& ASource, const Text& APrefix);
 Text WineCannotStartMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& AReason);
 Text ProjectOutsidePrefixMessage(const Text& AProjectDir, const Text& APrefix);
-Text ProjectNameNotForWindowsMessage(const Text& AProjectDir, const Text& ACharacter);
-// Wine itself could not run the Windows launcher, in Wine's own words.
-Text WineFailedMessage(const Text& AWineSaid);
+Text ProjectNameNotForWindowsMessage(const Text& AProjectDir, const Text& AName, const Text& AWhy);
+// Why Windows cannot hold a name: it holds a character Windows forbids
+// (ACharacter: that character, described); it ends in a dot or a blank,
+// which Windows drops (AMeant: what is left of it, maybe nothing); it is a
+// device to Windows (ADevice: its name, "LPT1").
+Text ForbiddenCharacterProblem(const Text& ACharacter);
+Text TrailingDotOrBlankProblem(const Text& AName, const Text& AMeant);
+Text DeviceNameProblem(const Text& ADevice);
+// Wine ended (AExitCode) without the outcome of the Windows program it was
+// to run (AProgram: "the Windows launcher"), with Wine's last words.
+Text WineEndedWithoutOutcomeMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& AProgram,
+                                    int AExitCode, const Text& ALastWords);
 
 // The error report's text for memory that ran out.
 extern const Text OutOfMemoryMessage;

@@ -8,9 +8,13 @@
 
 namespace Start_Kalventra {
 
-TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALauncherPath) {
+Text LauncherSettingsFile(const Text& ALauncherPath) {
   // A launcher reached through a link reads the settings beside the
   // program the link leads to.
+  return SettingsFilePath(platform::ResolveLink(ALauncherPath));
+}
+
+TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALauncherPath) {
   const Text Launcher = platform::ResolveLink(ALauncherPath);
   TLaunchPlan Plan;
   const auto At = [&](TLaunchStep AStep) { Plan.LastStep = AStep; };
@@ -25,7 +29,7 @@ TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALaunch
   Plan.Parameter = AParameters.front();
   Plan.ProjectDir = NormaliseProjectDir(AParameters.front());
 
-  TSettingsFile Settings(SettingsFilePath(Launcher));
+  TSettingsFile Settings(LauncherSettingsFile(Launcher));
   Plan.HandOver = PlanWineHandOver(Settings, Plan.ProjectDir);
   if (Plan.HandOver) {
     switch (Plan.HandOver->Problem) {

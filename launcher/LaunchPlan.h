@@ -75,7 +75,14 @@ struct TLaunchPlan {
   // Another launch holds the lock now: this one would wait for it, then
   // decide afresh. Only the explaining tool looks; a launch holds the lock.
   bool AnotherLaunchInProgress = false;
+  // Lines of the settings file that look like hand-over lines and are not
+  // used. Only the explaining tool looks.
+  std::vector<TUnusedSetting> UnusedSettings;
 };
+
+// The settings file the launcher at ALauncherPath reads: beside the program
+// a link leads to.
+Text LauncherSettingsFile(const Text& ALauncherPath);
 
 // Decides the launch for the launcher at ALauncherPath (whose settings file
 // is read).

@@ -8,6 +8,7 @@
 #include "launcher/LaunchMessages.h"
 #include "launcher/LaunchRules.h"
 #include "launcher/OneLaunchAtATime.h"
+#include "platform/Console.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
@@ -76,24 +77,6 @@ void ShowStop(const TLaunchPlan& APlan) {
   throw TProgramEnd{1};
 }
 
-// What Wine's loader itself said on its error output ("wine: ..." lines):
-// the Windows launcher says nothing there, so this is why it never ran.
-Text WineComplaint(const std::string& AErrorOutput) {
-  Text Result;
-  size_t Start = 0;
-  while (Start < AErrorOutput.size()) {
-    size_t End = AErrorOutput.find('\n', Start);
-    if (End == std::string::npos) End = AErrorOutput.size();
-    const std::string Line = AErrorOutput.substr(Start, End - Start);
-    if (Line.rfind("wine: ", 0) == 0) {
-      if (!Result.empty()) Result += u' ';
-      Result += Utf8ToText(Line.substr(6));
-    }
-    Start = End + 1;
-  }
-  return Result;
-}
-
 }  // namespace
 
 void HandOverToWine(const THandOverFacts& AFacts) {
@@ -102,12 +85,13 @@ void HandOverToWine(const THandOverFacts& AFacts) {
     ShowError(WineCannotStartMessage(AFacts.WineSetting, AFacts.SettingsFile, Result.Reason));
     throw TProgramEnd{1};
   }
-  const Text WineSaid = WineComplaint(Result.ErrorOutput);
-  if (Result.ExitCode != 0 && !WineSaid.empty()) {
-    ShowError(WineFailedMessage(WineSaid));
-    throw TProgramEnd{1};
-  }
-  throw TProgramEnd{Result.ExitCode};
+  // The Windows launcher said what it had to in its own boxes; what Wine
+  // printed beside it (a prefix it updated, say) is no failure.
+  const std::optional<int> Outcome = HandOverOutcomeIn(Result.Output);
+  if (Outcome && *Outcome == Result.ExitCode) throw TProgramEnd{*Outcome};
+  ShowError(WineEndedWithoutOutcomeMessage(AFacts.WineSetting, AFacts.SettingsFile, u"the Windows launcher",
+                                           Result.ExitCode, WineLastWords(Result.ErrorOutput)));
+  throw TProgramEnd{1};
 }
 
 bool RunningSessionStep(const Text& ARunningExe, uint32_t AHeldProcessId) {
@@ -196,6 +180,9 @@ int RunProgram() {
     platform::Services().ReportApplicationError(Error.Kind(), Error.Message());
     ExitCode = 1;
   }
+  // Handed a launch by the Linux launcher: it ran, and this is how it ended.
+  if (platform::EnvironmentValue(HandOverOutcomeVariable) == u"1")
+    platform::WriteStandardOutput(HandOverOutcomeLine(ExitCode));
   ProjectDir.clear();
   ExeToStart.clear();
   RunningExe.clear();

@@ -42,8 +42,9 @@ bool RunningSessionStep(const Text& ARunningExe, uint32_t AHeldProcessId = 0);
 void LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram);
 
 // Runs the Windows launcher in the Wine prefix to its end, and ends the
-// program with its exit code; a Wine that cannot run it is reported and
-// ends the program with exit code 1.
+// program with the exit code of the outcome it reported (WineHandOver.h);
+// a Wine that cannot be started, or that ends without that outcome, is
+// reported with Wine's own last words and ends the program with exit code 1.
 [[noreturn]] void HandOverToWine(const THandOverFacts& AFacts);
 
 // The main sequence, from the busy cursor to the start of the program, for

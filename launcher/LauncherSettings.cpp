@@ -101,6 +101,12 @@ class TUnitReader {
   TSettingsEncoding FEncoding = TSettingsEncoding::Ansi;
 };
 
+char16_t Lower(char16_t AUnit) {
+  return AUnit >= u'A' && AUnit <= u'Z' ? static_cast<char16_t>(AUnit - u'A' + u'a') : AUnit;
+}
+
+bool IsBlank(char16_t AUnit) { return AUnit == u' ' || AUnit == u'\t'; }
+
 Text DecodeValue(const std::u16string& AUnits, TSettingsEncoding AEncoding) {
   switch (AEncoding) {
     case TSettingsEncoding::Utf16LE:
@@ -116,12 +122,10 @@ Text DecodeValue(const std::u16string& AUnits, TSettingsEncoding AEncoding) {
 
 }  // namespace
 
-TSettingsMatch FindSettingLine(TStream& AText, const Text& AName) {
+TSettingsMatch FindSettingLine(TStream& AText, const Text& AName, TNameForm AForm) {
   // The name is ASCII, so it is matched unit by unit before any decoding.
-  const Text Wanted = AsciiLowerCase(AName) + u"=";
-  const auto Lower = [](char16_t AUnit) {
-    return AUnit >= u'A' && AUnit <= u'Z' ? static_cast<char16_t>(AUnit - u'A' + u'a') : AUnit;
-  };
+  const Text Wanted = AsciiLowerCase(AName);
+  const bool Blanks = AForm == TNameForm::BlanksAroundEquals;
   TUnitReader Reader(AText);
   TSettingsMatch Result;
   Result.Encoding = Reader.ReadEncoding();
@@ -129,6 +133,7 @@ TSettingsMatch FindSettingLine(TStream& AText, const Text& AName) {
   size_t Matched = 0;  // units of Wanted seen at the line's start so far
   bool Skipping = false;
   bool AfterCR = false;
+  bool InValue = false;  // past the blanks that may start the value
   std::u16string Value;
   char16_t Unit;
   while (Reader.Next(Unit) && Unit != u'\0') {
@@ -140,17 +145,53 @@ TSettingsMatch FindSettingLine(TStream& AText, const Text& AName) {
       Matched = 0;
       Skipping = false;
     } else if (Result.LineNumber != 0) {
+      if (!InValue && Blanks && IsBlank(Unit)) continue;
+      InValue = true;
       Value += Unit;
     } else if (!Skipping) {
-      if (Lower(Unit) != Wanted[Matched]) {
+      const bool Fits = Matched < Wanted.size() ? Lower(Unit) == Wanted[Matched] : Unit == u'=';
+      if (Fits) {
+        if (Matched++ == Wanted.size()) Result.LineNumber = Line;
+      } else if (!(Matched == Wanted.size() && Blanks && IsBlank(Unit))) {
         Skipping = true;
         Reader.SkipLine();
-      } else if (++Matched == Wanted.size()) {
-        Result.LineNumber = Line;
       }
     }
   }
   Result.Value = DecodeValue(Value, Result.Encoding);
+  return Result;
+}
+
+std::vector<TSettingsLine> LinesNamedLike(TStream& AText, const Text& AWord, size_t AMostUnits) {
+  const Text Wanted = AsciiLowerCase(AWord);
+  TUnitReader Reader(AText);
+  const TSettingsEncoding Encoding = Reader.ReadEncoding();
+  std::vector<TSettingsLine> Result;
+  int64_t Line = 1;
+  bool AfterCR = false;
+  std::u16string Units;
+  const auto Take = [&] {
+    const size_t NameEnd = std::min(Units.find(u'='), Units.size());
+    Text Name = Units.substr(0, NameEnd);
+    for (char16_t& C : Name) C = Lower(C);
+    const size_t First = Units.find_first_not_of(u" \t");
+    const bool Comment = First != Text::npos && (Units[First] == u';' || Units[First] == u'#');
+    if (!Comment && Name.find(Wanted) != Text::npos) Result.push_back({Line, DecodeValue(Units, Encoding)});
+    Units.clear();
+  };
+  char16_t Unit;
+  while (Reader.Next(Unit) && Unit != u'\0') {
+    const bool WasAfterCR = AfterCR;
+    AfterCR = Unit == u'\r';
+    if (Unit == u'\r' || Unit == u'\n') {
+      if (Unit == u'\n' && WasAfterCR) continue;
+      Take();
+      ++Line;
+    } else if (Units.size() < AMostUnits) {
+      Units += Unit;
+    }
+  }
+  Take();
   return Result;
 }
 
@@ -161,20 +202,19 @@ TSettingsMatch FindVersionLine(const Text& APath, int32_t AVersion) {
   return FindVersionLine(*File, AVersion);
 }
 
+std::unique_ptr<TStream> TSettingsFile::OpenForReading(const Text& APath) {
+  return platform::OpenFileForReading(APath);
+}
+
 bool TSettingsFile::Exists() {
   if (!FExists) FExists = platform::FileExists(FPath);
   return *FExists;
 }
 
-TSettingsMatch TSettingsFile::Find(const Text& AName) {
-  if (!FErrorKind.empty()) throw Exception(FErrorKind, FErrorMessage);
-  try {
-    if (!FStream) FStream = platform::OpenFileForReading(FPath);
-    FStream->SetPosition(0);
-    return FindSettingLine(*FStream, AName);
-  } catch (const Exception& Error) {
-    FErrorKind = Error.Kind();
-    FErrorMessage = Error.Message();
-    throw;
-  }
+TSettingsMatch TSettingsFile::Find(const Text& AName, TNameForm AForm) {
+  return Read([&](TStream& AStream) { return FindSettingLine(AStream, AName, AForm); });
+}
+
+std::vector<TSettingsLine> TSettingsFile::LinesNamedLike(const Text& AWord) {
+  return Read([&](TStream& AStream) { return ::LinesNamedLike(AStream, AWord); });
 }

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "core/Exceptions.h"
 #include "core/Stream.h"
 #include "core/Text.h"
 
@@ -34,8 +37,22 @@ TSettingsMatch FindVersionLine(const Text& APath, int32_t AVersion);
 TSettingsMatch FindVersionLine(TStream& AText, int32_t AVersion);
 
 // The same for a line of another name (ASCII letters, letter case ignored),
-// such as "wineprefix".
-TSettingsMatch FindSettingLine(TStream& AText, const Text& AName);
+// such as "wineprefix". The hand-over lines are written by hand on Linux,
+// often as "name = value": with BlanksAroundEquals, blanks and tabs
+// between the name and "=" and at the start of the value are passed over.
+// The version lines keep their exact form.
+enum class TNameForm { Exact, BlanksAroundEquals };
+TSettingsMatch FindSettingLine(TStream& AText, const Text& AName, TNameForm AForm = TNameForm::Exact);
+
+// A line of the file, as far as it is kept (AMostUnits of it).
+struct TSettingsLine {
+  int64_t LineNumber = 0;
+  Text Line;
+};
+// The lines whose name (the text before the first "=", or the whole line
+// without one) holds AWord, ASCII letter case ignored; comments (";" or
+// "#" first, after blanks) are passed over.
+std::vector<TSettingsLine> LinesNamedLike(TStream& AText, const Text& AWord, size_t AMostUnits = 400);
 
 // The launcher's settings file as one launch sees it: probed and opened
 // once, whatever number of lines is looked up in it, so that a file that was
@@ -48,9 +65,26 @@ class TSettingsFile {
   bool Exists();
   // The line of that name; raises the platform's errors, the same error
   // again once one was raised.
-  TSettingsMatch Find(const Text& AName);
+  TSettingsMatch Find(const Text& AName, TNameForm AForm = TNameForm::Exact);
+  std::vector<TSettingsLine> LinesNamedLike(const Text& AWord);
 
  private:
+  // Reads the file from its start; an error is kept for every later read.
+  template <typename TReading>
+  auto Read(TReading AReading) -> decltype(AReading(std::declval<TStream&>())) {
+    if (!FErrorKind.empty()) throw Exception(FErrorKind, FErrorMessage);
+    try {
+      if (!FStream) FStream = OpenForReading(FPath);
+      FStream->SetPosition(0);
+      return AReading(*FStream);
+    } catch (const Exception& Error) {
+      FErrorKind = Error.Kind();
+      FErrorMessage = Error.Message();
+      throw;
+    }
+  }
+  static std::unique_ptr<TStream> OpenForReading(const Text& APath);
+
   Text FPath;
   std::optional<bool> FExists;
   std::unique_ptr<TStream> FStream;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/MemoryStream.h"
 #include "platform/PathText.h"
 #include "tests/support/FileLock.h"
 #include "tests/support/TestFiles.h"
@@ -79,6 +80,59 @@ TEST(LauncherSettings, LookupFollowsTheLineRules) {
     EXPECT_EQ(Match.LineNumber, C.Line) << C.Name;
     EXPECT_EQ(Match.Encoding, C.Encoding) << C.Name;
   }
+}
+
+TEST(LauncherSettings, HandOverLinesMayHaveBlanksAroundTheirEquals) {
+  struct Case {
+    const char* Name;
+    std::string Content;
+    Text Expected;
+    int64_t Line;
+  };
+  const std::vector<Case> Cases = {
+      {"as written", "wineprefix=/p\n", u"/p", 1},
+      {"blanks around", "x=1\nwineprefix = /p\n", u"/p", 2},
+      {"tabs and blanks", "WinePrefix\t \t=\t  /my prefix\r\n", u"/my prefix", 1},
+      {"blanks after the value are its own", "wineprefix = /p \n", u"/p ", 1},
+      {"an equals in the value", "wineprefix = a = b\n", u"a = b", 1},
+      {"only blanks: an empty value", "wineprefix =  \n", u"", 1},
+      {"the first of two", "wineprefix = /a\nwineprefix=/b\n", u"/a", 1},
+      {"blanks before the name: not the line", " wineprefix=/p\n", u"", 0},
+      {"no equals", "wineprefix /p\n", u"", 0},
+      {"a longer name", "wineprefixes = /p\nwine prefix=/q\n", u"", 0},
+      {"UTF-16", Utf16Le(u"wineprefix =\t/\u65E5\r\n"), u"/\u65E5", 1},
+  };
+  for (const Case& C : Cases) {
+    TMemoryStream Stream;
+    Stream.Write(C.Content.data(), static_cast<int32_t>(C.Content.size()));
+    Stream.SetPosition(0);
+    const TSettingsMatch Match = FindSettingLine(Stream, u"wineprefix", TNameForm::BlanksAroundEquals);
+    EXPECT_EQ(Match.Value, C.Expected) << C.Name;
+    EXPECT_EQ(Match.LineNumber, C.Line) << C.Name;
+  }
+  // Version lines keep their exact form.
+  TMemoryStream Stream;
+  const std::string Content = "1030 = C:\\x.exe\n";
+  Stream.Write(Content.data(), static_cast<int32_t>(Content.size()));
+  Stream.SetPosition(0);
+  EXPECT_EQ(FindSettingLine(Stream, u"1030").LineNumber, 0);
+}
+
+TEST(LauncherSettings, LinesNamedLikeAWordAreFoundWhateverTheirForm) {
+  TMemoryStream Stream;
+  const std::string Content =
+      "; wineprefix=~/.wine\r\n1030=C:\\wine\\x.exe\r\n  WINE-prefix = /p\r\n\r\n"
+      "  # wine=/x\rWineLauncher\nwinery\n1031=y";
+  Stream.Write(Content.data(), static_cast<int32_t>(Content.size()));
+  Stream.SetPosition(0);
+  const std::vector<TSettingsLine> Lines = LinesNamedLike(Stream, u"wine", 8);
+  ASSERT_EQ(Lines.size(), 3u);
+  EXPECT_EQ(Lines[0].LineNumber, 3);
+  EXPECT_EQ(Lines[0].Line, u"  WINE-p");  // kept up to 8 units
+  EXPECT_EQ(Lines[1].LineNumber, 6);
+  EXPECT_EQ(Lines[1].Line, u"WineLaun");
+  EXPECT_EQ(Lines[2].LineNumber, 7);
+  EXPECT_EQ(Lines[2].Line, u"winery");
 }
 
 TEST(LauncherSettings, AMatchFarIntoAHugeFileIsFoundAcrossReadBlocks) {

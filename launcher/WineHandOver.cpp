@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "core/Exceptions.h"
 #include "core/MemoryStream.h"
@@ -25,10 +26,11 @@ constexpr std::array<std::u16string_view, 2> InstallKeys = {u"Software\\Wow6432N
 constexpr std::u16string_view InstallValue = u"InstallDir";
 constexpr std::u16string_view WindowsLauncherName = u"Start_Kalventra.exe";
 constexpr std::u16string_view WindowsExplainName = u"ExplainLaunch.exe";
+constexpr std::array<std::u16string_view, 3> HandOverNames = {u"wineprefix", u"wine", u"winelauncher"};
 
 // The value of a settings line, or none when the file has no such line.
 std::optional<Text> SettingValue(TSettingsFile& ASettings, const Text& AName) {
-  const TSettingsMatch Match = ASettings.Find(AName);
+  const TSettingsMatch Match = ASettings.Find(AName, TNameForm::BlanksAroundEquals);
   if (Match.LineNumber == 0) return std::nullopt;
   return Match.Value;
 }
@@ -44,6 +46,21 @@ Text DescribeCharacter(char16_t AChar) {
   if (AChar >= 0x20) return u"\"" + Text(1, AChar) + u"\"";
   const char16_t Digits[] = u"0123456789ABCDEF";
   return Text(u"the control character U+00") + Digits[AChar >> 4] + Digits[AChar & 15];
+}
+
+// Why the name a Windows form stopped at cannot be one there.
+Text WindowsNameProblemText(const wineprefix::TWindowsForm& AForm) {
+  switch (AForm.Check.Problem) {
+    case wineprefix::TWindowsNameProblem::ForbiddenCharacter:
+      return ForbiddenCharacterProblem(DescribeCharacter(AForm.Check.Forbidden));
+    case wineprefix::TWindowsNameProblem::TrailingDotOrBlank:
+      return TrailingDotOrBlankProblem(AForm.Name, AForm.Check.Meant);
+    case wineprefix::TWindowsNameProblem::DeviceName:
+      return DeviceNameProblem(AForm.Check.Meant);
+    case wineprefix::TWindowsNameProblem::None:
+      break;
+  }
+  return Text();
 }
 
 // The Windows launcher the prefix's registry records; sets the source.
@@ -113,14 +130,66 @@ void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
       break;
     case wineprefix::TWindowsFormProblem::NoDrive:
       return Refuse(THandOverProblem::PathOutsidePrefix, ProjectOutsidePrefixMessage(AProjectDir, AFacts.Prefix));
-    case wineprefix::TWindowsFormProblem::ForbiddenCharacter:
+    case wineprefix::TWindowsFormProblem::NameNotForWindows:
       return Refuse(THandOverProblem::PathNotForWindows,
-                    ProjectNameNotForWindowsMessage(AProjectDir, DescribeCharacter(Form.Forbidden)));
+                    ProjectNameNotForWindowsMessage(AProjectDir, Form.Name, WindowsNameProblemText(Form)));
   }
   AFacts.WindowsParameter = Form.Path;
 }
 
+constexpr std::string_view OutcomeMarker = "Start_Kalventra outcome: ";
+
+// The lines of a program's output, without their line ends.
+std::vector<std::string> LinesOf(const std::string& AOutput) {
+  std::vector<std::string> Lines;
+  size_t Start = 0;
+  while (Start < AOutput.size()) {
+    size_t End = AOutput.find('\n', Start);
+    if (End == std::string::npos) End = AOutput.size();
+    std::string Line = AOutput.substr(Start, End - Start);
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    Lines.push_back(std::move(Line));
+    Start = End + 1;
+  }
+  return Lines;
+}
+
 }  // namespace
+
+const Text HandOverOutcomeVariable = u"KAL_HANDOVER_OUTCOME";
+
+Text HandOverOutcomeLine(int AExitCode) { return Utf8ToText(OutcomeMarker) + IntToText(AExitCode) + u"\n"; }
+
+std::optional<int> HandOverOutcomeIn(const std::string& AOutput) {
+  std::optional<int> Result;
+  for (const std::string& Line : LinesOf(AOutput)) {
+    if (Line.rfind(OutcomeMarker, 0) != 0) continue;
+    const std::string Number = Line.substr(OutcomeMarker.size());
+    // Only what the launcher writes: a decimal exit code, nothing more.
+    const bool Digits = !Number.empty() && Number.size() <= 9 &&
+                        Number.find_first_not_of("0123456789") == std::string::npos;
+    if (Digits) Result = std::stoi(Number);
+  }
+  return Result;
+}
+
+Text WineLastWords(const std::string& AErrorOutput) {
+  constexpr size_t MostLines = 3, MostUnits = 300;
+  std::vector<Text> Said;
+  for (const std::string& Line : LinesOf(AErrorOutput))
+    if (Line.find_first_not_of(" \t") != std::string::npos) Said.push_back(Utf8ToText(Line));
+  Text Result;
+  for (size_t I = Said.size() > MostLines ? Said.size() - MostLines : 0; I < Said.size(); ++I) {
+    Text Line = Said[I];
+    if (Line.size() > MostUnits) {
+      // Not between the halves of a character.
+      const size_t Cut = Line[MostUnits - 1] >= 0xD800 && Line[MostUnits - 1] < 0xDC00 ? MostUnits - 1 : MostUnits;
+      Line = Line.substr(0, Cut) + u"\u2026";
+    }
+    Result += (Result.empty() ? u"" : u" ") + Line;
+  }
+  return Result;
+}
 
 std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir) {
   if (!platform::SuiteRunsUnderWine || !ASettings.Exists()) return std::nullopt;
@@ -141,10 +210,46 @@ std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const T
 
   Facts.Run.Executable = Facts.Wine;
   Facts.Run.Arguments = {Facts.WindowsLauncher, Facts.WindowsParameter};
-  Facts.Run.Environment = {u"WINEPREFIX=" + Facts.Prefix, u"WINEDEBUG=-all"};
-  Facts.CommandLine = u"WINEPREFIX=" + ShellQuoted(Facts.Prefix) + u" WINEDEBUG=-all " + ShellQuoted(Facts.Wine);
+  Facts.Run.Environment = {u"WINEPREFIX=" + Facts.Prefix, u"WINEDEBUG=-all", HandOverOutcomeVariable + u"=1"};
+  Facts.CommandLine = u"WINEPREFIX=" + ShellQuoted(Facts.Prefix) + u" WINEDEBUG=-all " + HandOverOutcomeVariable +
+                      u"=1 " + ShellQuoted(Facts.Wine);
   for (const Text& Argument : Facts.Run.Arguments) Facts.CommandLine += u" " + ShellQuoted(Argument);
   return Facts;
+}
+
+std::vector<TUnusedSetting> UnusedHandOverLines(TSettingsFile& ASettings) {
+  std::vector<TUnusedSetting> Result;
+  if (!ASettings.Exists()) return Result;
+  try {
+    std::array<int64_t, HandOverNames.size()> Used{};
+    for (size_t I = 0; I < HandOverNames.size(); ++I)
+      Used[I] = ASettings.Find(Text(HandOverNames[I]), TNameForm::BlanksAroundEquals).LineNumber;
+    for (const TSettingsLine& Each : ASettings.LinesNamedLike(u"wine")) {
+      const size_t Equals = Each.Line.find(u'=');
+      Text Name = AsciiLowerCase(Each.Line.substr(0, Equals));
+      const size_t First = Name.find_first_not_of(u" \t");
+      Name = First == Text::npos ? Text() : Name.substr(First, Name.find_last_not_of(u" \t") + 1 - First);
+      size_t Known = 0;
+      while (Known < HandOverNames.size() && Name != HandOverNames[Known]) ++Known;
+      Text Reason;
+      if (Equals == Text::npos)
+        Reason = u"no \"=\" after the name";
+      else if (Known == HandOverNames.size())
+        Reason = u"not a name the launcher reads (wineprefix, wine, winelauncher)";
+      else if (First != 0)
+        Reason = u"blanks before the name";
+      else if (Used[Known] != Each.LineNumber)
+        Reason = u"line " + IntToText(Used[Known]) + u" names " + Name + u" first, and the first one counts";
+      else if (!platform::SuiteRunsUnderWine)
+        Reason = u"this launcher starts the suite itself";
+      else if (Used[0] == 0)
+        Reason = u"without a wineprefix line nothing is handed to Wine";
+      if (!Reason.empty()) Result.push_back({Each.LineNumber, Each.Line, Reason});
+    }
+  } catch (const Exception&) {
+    // The version lookup reports a file that cannot be read.
+  }
+  return Result;
 }
 
 platform::TProgramRun WindowsExplainRun(const THandOverFacts& AFacts, const std::vector<Text>& AOptions) {

@@ -8,6 +8,8 @@
 // sees, and runs the Windows launcher to its end. Everything here reads;
 // nothing is started.
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/Text.h"
 #include "launcher/LauncherSettings.h"
@@ -21,7 +23,7 @@ enum class THandOverProblem {
   WindowsLauncherMissing,  // not named, not recorded, or not there
   WineCannotStart,         // the Wine program is not there or will not run
   PathOutsidePrefix,       // no drive of the prefix reaches the project
-  PathNotForWindows,       // a name on the project's path Windows forbids
+  PathNotForWindows,       // a name on the project's path Windows cannot hold as spelt
 };
 
 struct THandOverFacts {
@@ -56,6 +58,33 @@ struct THandOverFacts {
 // or the suite's programs run on this system itself. A file that cannot be
 // read gives none either; the version lookup then reports it.
 std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir);
+
+// How the Linux launcher learns that the Windows launcher ran and how it
+// ended. Wine's own end says neither: a Wine that cannot load (exit 126), a
+// "wine" that is /bin/true (exit 0) or a crash end as the Windows launcher
+// might. So the hand-over sets HandOverOutcomeVariable to "1" in Wine's
+// environment, and the Windows launcher, seeing it, writes one line as its
+// last act: "Start_Kalventra outcome: N" (N its exit code) on its standard
+// output, which Wine gives it as the Linux launcher's pipe. A Wine that
+// ends without that line never ran the Windows launcher to an outcome.
+extern const Text HandOverOutcomeVariable;
+Text HandOverOutcomeLine(int AExitCode);
+// The exit code the last such line in AOutput reports; none without one.
+std::optional<int> HandOverOutcomeIn(const std::string& AOutput);
+
+// Wine's last words: the last few lines of its error output that say
+// something, in one line; empty when it said nothing.
+Text WineLastWords(const std::string& AErrorOutput);
+
+// A line that looks like a hand-over line (its name holds "wine") but is
+// not used, and why; for the explaining tool, since a line the launcher
+// passes over is otherwise silent.
+struct TUnusedSetting {
+  int64_t LineNumber = 0;
+  Text Line;
+  Text Reason;
+};
+std::vector<TUnusedSetting> UnusedHandOverLines(TSettingsFile& ASettings);
 
 // The Windows launcher's ExplainLaunch, beside it in the prefix, run the
 // same way for the same project, with these options.

@@ -54,10 +54,81 @@ TEST(WineHandOver, TheSettingsLinesInAnyLetterCaseMakeTheCommand) {
   EXPECT_EQ(Facts->WindowsParameter, Windows);
   EXPECT_EQ(Facts->Run.Executable, u"/bin/sh");
   EXPECT_EQ(Facts->Run.Arguments, (std::vector<Text>{Facts->WindowsLauncher, Windows}));
-  EXPECT_EQ(Facts->Run.Environment, (std::vector<Text>{u"WINEPREFIX=" + Prefix, u"WINEDEBUG=-all"}));
+  EXPECT_EQ(Facts->Run.Environment,
+            (std::vector<Text>{u"WINEPREFIX=" + Prefix, u"WINEDEBUG=-all", u"KAL_HANDOVER_OUTCOME=1"}));
   // One command a shell reads back word for word, the quote in the name too.
   Text QuotedWindows = Windows;
   QuotedWindows.replace(QuotedWindows.find(u'\''), 1, u"'\\''");
-  EXPECT_EQ(Facts->CommandLine, u"WINEPREFIX='" + Prefix + u"' WINEDEBUG=-all '/bin/sh' '" + Facts->WindowsLauncher +
+  EXPECT_EQ(Facts->CommandLine, u"WINEPREFIX='" + Prefix + u"' WINEDEBUG=-all KAL_HANDOVER_OUTCOME=1 '/bin/sh' '" +
+                                    Facts->WindowsLauncher +
                                     u"' '" + QuotedWindows + u"'");
+}
+
+TEST(WineHandOver, ANameWindowsCannotHoldIsRefusedWithItsNameAndWhy) {
+  TTempFolder Home;
+  MakePrefix(Home.Path() / "prefix");
+  WriteFileBytes(Home.Path() / "Start_Kalventra.ini",
+                 "wineprefix=" + (Home.Path() / "prefix").string() + "\nwine=/bin/sh\n");
+  struct TCase {
+    std::string Name;
+    Text Why;
+  } Cases[] = {
+      {"say \"hi\"", u"holds \"\"\", which Windows does not allow in names."},
+      {"twin.", u"ends in a dot, which Windows drops from names: it would open \"twin\" instead."},
+      {"trail ", u"ends in a blank, which Windows drops from names: it would open \"trail\" instead."},
+      {"lpt1.proj", u"is the device LPT1 to Windows, whatever its extension, not a folder."},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const Text Project = ToText(Home.Path() / "projects" / Case.Name / "inner") + u"/";
+    TSettingsFile Settings(Home / u"Start_Kalventra.ini");
+    const std::optional<THandOverFacts> Facts = PlanWineHandOver(Settings, Project);
+    ASSERT_TRUE(Facts);
+    EXPECT_EQ(Facts->Problem, THandOverProblem::PathNotForWindows);
+    EXPECT_EQ(Facts->Message, u"The project folder \"" + Project + u"\" cannot be opened under Wine: the name \"" +
+                                  Utf8ToText(Case.Name) + u"\" on its path " + Case.Why +
+                                  u" Rename it. Nothing was started.");
+    EXPECT_TRUE(Facts->Run.Executable.empty());
+  }
+}
+
+TEST(WineHandOver, BlanksAroundEqualsAreTakenAndEveryLineNotUsedIsNamedWithWhy) {
+  TTempFolder Home;
+  MakePrefix(Home.Path() / "prefix");
+  const fs::path File = Home.Path() / "Start_Kalventra.ini";
+  WriteFileBytes(File, "wineprefix = " + (Home.Path() / "prefix").string() +
+                           "\r\nwine\t=\t/bin/sh\r\nwineprefix=/other\r\n winelauncher=C:\\x.exe\r\n"
+                           "wine-prefix=/x\r\nwinelauncher C:\\x.exe\r\n; wine=/y\r\n1030=C:\\wine\\x.exe\r\n");
+  TSettingsFile Settings(ToText(File));
+  const std::optional<THandOverFacts> Facts = PlanWineHandOver(Settings, ToText(Home.Path()) + u"/");
+  ASSERT_TRUE(Facts);
+  EXPECT_EQ(Facts->Problem, THandOverProblem::None) << TextToUtf8(Facts->Message);
+  EXPECT_EQ(Facts->Prefix, ToText(Home.Path() / "prefix"));
+  EXPECT_EQ(Facts->Run.Executable, u"/bin/sh");
+
+  struct TUnused {
+    int64_t Line;
+    Text Reason;
+  } Expected[] = {
+      {3, u"line 1 names wineprefix first, and the first one counts"},
+      {4, u"blanks before the name"},
+      {5, u"not a name the launcher reads (wineprefix, wine, winelauncher)"},
+      {6, u"no \"=\" after the name"},
+  };
+  const std::vector<TUnusedSetting> Unused = UnusedHandOverLines(Settings);
+  ASSERT_EQ(Unused.size(), std::size(Expected));
+  for (size_t I = 0; I < Unused.size(); ++I) {
+    EXPECT_EQ(Unused[I].LineNumber, Expected[I].Line);
+    EXPECT_EQ(Unused[I].Reason, Expected[I].Reason);
+  }
+  EXPECT_EQ(Unused[0].Line, u"wineprefix=/other");
+
+  // Without a prefix line, the other hand-over lines are not used either.
+  WriteFileBytes(File, "1030=x\nwine = /bin/sh\n");
+  TSettingsFile Without(ToText(File));
+  EXPECT_FALSE(PlanWineHandOver(Without, ToText(Home.Path()) + u"/"));
+  const std::vector<TUnusedSetting> Alone = UnusedHandOverLines(Without);
+  ASSERT_EQ(Alone.size(), 1u);
+  EXPECT_EQ(Alone[0].LineNumber, 2);
+  EXPECT_EQ(Alone[0].Reason, u"without a wineprefix line nothing is handed to Wine");
 }

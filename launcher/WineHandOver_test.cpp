@@ -31,20 +31,45 @@ TEST(WineHandOver, OnlyTheLinuxLauncherHandsOverAndOnlyWithAPrefixLine) {
 }
 
 
-TEST(WineHandOver, TheLauncherEndsWithTheWindowsLaunchersExitCodeOrSaysWhyWineFailed) {
+TEST(WineHandOver, TheLauncherEndsWithTheWindowsLaunchersOutcomeOrSaysWhyWineEndedWithoutOne) {
+  const std::string Reached0 = TextToUtf8(HandOverOutcomeLine(0));
+  const std::string Reached1 = TextToUtf8(HandOverOutcomeLine(1));
+  const Text Wine = u"Wine \"wine\" (wine= in /s/Start_Kalventra.ini, or its default) ended with exit code ";
+  const Text Before = u" before the Windows launcher reached an outcome. ";
   struct TCase {
+    const char* Name;
     platform::TRunResult Result;
     int ExitCode;
     Text Shown;
   } Cases[] = {
-      {{true, Text(), 0, "", ""}, 0, Text()},
-      // The Windows launcher said why itself, in its own box.
-      {{true, Text(), 1, "", ""}, 1, Text()},
-      {{true, Text(), 1, "", "wine: '/p' is not owned by you, refusing to create a configuration directory there\n"},
+      {"started the program", {true, Text(), 0, Reached0, ""}, 0, Text()},
+      // The Windows launcher said why itself, in its own box; a notice of
+      // Wine's beside it is no second failure.
+      {"stopped with its own box", {true, Text(), 1, Reached1, ""}, 1, Text()},
+      {"stopped beside a notice",
+       {true, Text(), 1, Reached1, "wine: configuration in L\"/p\" has been updated.\n"},
        1,
-       u"Wine could not run the Windows launcher: '/p' is not owned by you, refusing to create a configuration "
-       u"directory there"},
-      {{false, u"Permission denied", -1, "", ""},
+       Text()},
+      // Wine that ran nothing, or failed, or a program that is no Wine.
+      {"no Wine at all", {true, Text(), 0, "", ""}, 1, Wine + u"0" + Before + u"Wine said nothing."},
+      {"could not load",
+       {true, Text(), 126, "", "/usr/bin/wine: 25: exec: /usr/lib/wine/wine: Exec format error\n"},
+       1,
+       Wine + u"126" + Before + u"Wine's last words: /usr/bin/wine: 25: exec: /usr/lib/wine/wine: Exec format error"},
+      {"its last three lines",
+       {true, Text(), 3, "", "one\ntwo\n\n  \nthree\r\nfour\n"},
+       1,
+       Wine + u"3" + Before + u"Wine's last words: two three four"},
+      {"an outcome that is not its end",
+       {true, Text(), 5, Reached0, "crashed\n"},
+       1,
+       Wine + u"5" + Before + u"Wine's last words: crashed"},
+      {"a line that only looks like one",
+       {true, Text(), 0, "Start_Kalventra outcome: 0x\n", ""},
+       1,
+       Wine + u"0" + Before + u"Wine said nothing."},
+      {"not started",
+       {false, u"Permission denied", -1, "", ""},
        1,
        u"Cannot start Wine \"wine\" (wine= in /s/Start_Kalventra.ini, or its default): Permission denied. Nothing was "
        u"started."},
@@ -54,6 +79,7 @@ TEST(WineHandOver, TheLauncherEndsWithTheWindowsLaunchersExitCodeOrSaysWhyWineFa
   Facts.WineSetting = u"wine";
   Facts.Run.Executable = u"/usr/bin/wine";
   for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
     TFakeServices Fake;
     platform::TScopedServices Scope(Fake);
     Fake.RunResult = Case.Result;
@@ -72,4 +98,19 @@ TEST(WineHandOver, TheLauncherEndsWithTheWindowsLaunchersExitCodeOrSaysWhyWineFa
       EXPECT_EQ(Fake.Dialogs[0].Kind, platform::TMsgDlgType::Error);
     }
   }
+}
+
+TEST(WineHandOver, TheOutcomeLineIsReadBackAsWritten) {
+  for (const int Code : {0, 1, 2, 255})
+    EXPECT_EQ(HandOverOutcomeIn("noise\n" + TextToUtf8(HandOverOutcomeLine(Code))), Code);
+  EXPECT_EQ(HandOverOutcomeIn("Start_Kalventra outcome: 1\r\n"), 1);
+  for (const char* Output : {"", "Start_Kalventra outcome: \n", "Start_Kalventra outcome: -1\n",
+                             " Start_Kalventra outcome: 0\n", "Start_Kalventra outcome: 99999999999\n"})
+    EXPECT_FALSE(HandOverOutcomeIn(Output)) << Output;
+}
+
+TEST(WineHandOver, WinesLastWordsAreCutShortWithoutSplittingACharacter) {
+  const std::string Long = std::string(299, 'x') + "\xF0\x9F\x98\x80" + "tail";
+  const Text Words = WineLastWords(Long + "\n");
+  EXPECT_EQ(Words, Text(299, u'x') + u"\u2026");
 }

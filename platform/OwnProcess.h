@@ -18,4 +18,8 @@ std::vector<Text> CommandLineParameters();
 // The full path of the running executable.
 Text ExecutablePath();
 
+// The value of a variable of the program's environment; empty when it is
+// not set.
+Text EnvironmentValue(const Text& AName);
+
 }  // namespace platform

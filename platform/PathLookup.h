@@ -22,6 +22,11 @@ Text ShortPathName(const Text& APath);
 // run it; APath itself when it is no link or cannot be followed.
 Text ResolveLink(const Text& APath);
 
+// The path the system reaches when it opens APath, every link on the way
+// followed (on Windows in the ordinary form where it fits); empty when it
+// names nothing.
+Text FinalPath(const Text& APath);
+
 // Whether the two paths lead to the same file or folder, links followed.
 bool SameFile(const Text& AFirst, const Text& ASecond);
 

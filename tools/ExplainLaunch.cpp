@@ -9,6 +9,7 @@
 
 #include "core/Conversions.h"
 #include "launcher/LaunchPlan.h"
+#include "launcher/LauncherSettings.h"
 #include "launcher/OneLaunchAtATime.h"
 #include "platform/Console.h"
 #include "platform/Locale.h"
@@ -66,6 +67,8 @@ int main() {
   Start_Kalventra::TLaunchPlan Plan = Start_Kalventra::PlanLaunch(Parameters, Launcher);
   // Looked at, never waited for.
   Plan.AnotherLaunchInProgress = Start_Kalventra::AnotherLaunchInProgress();
+  TSettingsFile Settings(Start_Kalventra::LauncherSettingsFile(Launcher));
+  Plan.UnusedSettings = Start_Kalventra::UnusedHandOverLines(Settings);
   // Handed over, the Windows launcher in the prefix decides: its own tool
   // says how.
   const TWindowsPlan WindowsPlan =

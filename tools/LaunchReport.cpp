@@ -128,6 +128,14 @@ Text LaunchReportText(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan
   }
   Report.Line(u"Parameter", *APlan.Parameter);
   Report.Line(u"Project folder", APlan.ProjectDir);
+  for (size_t I = 0; I < APlan.UnusedSettings.size(); ++I) {
+    const auto& Unused = APlan.UnusedSettings[I];
+    const Text Said = u"line " + IntToText(Unused.LineNumber) + u": " + Unused.Line + u" (" + Unused.Reason + u")";
+    if (I == 0)
+      Report.Line(u"Line not used", Said);
+    else
+      Report.More(Said);
+  }
   if (APlan.HandOver) {
     ReportHandOver(Report, APlan, AWindowsPlan);
     if (APlan.Outcome == TLaunchOutcome::Stop) Report.Line(u"Decision", u"stop: " + OneLine(ShownText(APlan)));
@@ -288,11 +296,19 @@ Text LaunchReportJson(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan
                OrNull(Ready && AWindowsPlan.Known, AWindowsPlan.Report) + u",\"windowsPlanProblem\":" +
                OrNull(Ready && !AWindowsPlan.Known, String(AWindowsPlan.Problem)) + u"}";
   }
+  Text Unused = u"[";
+  for (const auto& Each : APlan.UnusedSettings) {
+    if (Unused.size() > 1) Unused += u",";
+    Unused += u"{\"line\":" + IntToText(Each.LineNumber) + u",\"text\":" + String(Each.Line) + u",\"reason\":" +
+              String(Each.Reason) + u"}";
+  }
+  Unused += u"]";
   const bool HasParameter = APlan.Parameter.has_value();
   return u"{\"parameter\":" + OrNull(HasParameter, String(APlan.Parameter.value_or(Text()))) +
          u",\"projectFolder\":" + OrNull(HasParameter, String(APlan.ProjectDir)) + u",\"handOver\":" + HandOver +
          u",\"identifier\":" +
-         OrNull(HasParameter && !APlan.HandOver, Identifier) + u",\"settings\":" + OrNull(APlan.Reached(TLaunchStep::Settings), SettingsJson) +
+         OrNull(HasParameter && !APlan.HandOver, Identifier) + u",\"unusedSettingLines\":" + Unused +
+         u",\"settings\":" + OrNull(APlan.Reached(TLaunchStep::Settings), SettingsJson) +
          u",\"program\":" + OrNull(APlan.Reached(TLaunchStep::Program), Program) + u",\"legacyWrite\":" +
          OrNull(APlan.Reached(TLaunchStep::LegacyWrite), LegacyJson) + u",\"runningSessions\":" +
          OrNull(APlan.Reached(TLaunchStep::RunningSessions), Sessions) + u",\"start\":" +

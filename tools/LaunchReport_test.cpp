@@ -86,3 +86,17 @@ TEST(LaunchReport, ALaunchInProgressIsSaid) {
       << TextToUtf8(LaunchReportText(Plan));
   EXPECT_TRUE(Holds(LaunchReportJson(Plan), u"\"launchInProgress\":true,\"decision\""));
 }
+
+TEST(LaunchReport, SettingsLinesNotUsedAreNamedWithWhy) {
+  TLaunchPlan Plan = MainRoad();
+  EXPECT_FALSE(Holds(LaunchReportText(Plan), u"Line not used"));
+  EXPECT_TRUE(Holds(LaunchReportJson(Plan), u"\"unusedSettingLines\":[],"));
+  Plan.UnusedSettings = {{3, u"wineprefix /p", u"no \"=\" after the name"}, {5, u" wine=x", u"blanks before the name"}};
+  EXPECT_TRUE(Holds(LaunchReportText(Plan), u"Line not used:      line 3: wineprefix /p (no \"=\" after the name)\n"
+                                            u"                    line 5:  wine=x (blanks before the name)\n"))
+      << TextToUtf8(LaunchReportText(Plan));
+  EXPECT_TRUE(Holds(LaunchReportJson(Plan),
+                    u"\"unusedSettingLines\":[{\"line\":3,\"text\":\"wineprefix /p\",\"reason\":\"no \\\"=\\\" after "
+                    u"the name\"},{\"line\":5,\"text\":\" wine=x\",\"reason\":\"blanks before the name\"}]"))
+      << TextToUtf8(LaunchReportJson(Plan));
+}

@@ -1,5 +1,6 @@
 #include "tools/WindowsPlan.h"
 
+#include "launcher/LaunchMessages.h"
 #include "platform/Services.h"
 
 namespace {
@@ -23,9 +24,11 @@ TWindowsPlan ExplainInPrefix(const Start_Kalventra::THandOverFacts& AFacts, bool
   // 0 and 1 are the tool's answers; anything else is a failure to ask it.
   const bool Answered = (Run.ExitCode == 0 || Run.ExitCode == 1) && !Report.empty() && (!AJson || Report.front() == u'{');
   if (!Answered) {
-    const Text Said = WithoutTrailingLineEnds(Utf8ToText(Run.ErrorOutput));
-    Plan.Problem = u"the ExplainLaunch beside the Windows launcher gave no plan (exit code " + IntToText(Run.ExitCode) +
-                   (Said.empty() ? u")" : u"): " + Said);
+    // In the launcher's words for a Wine that ends without the Windows
+    // launcher's outcome.
+    Plan.Problem = Start_Kalventra::WineEndedWithoutOutcomeMessage(
+        AFacts.WineSetting, AFacts.SettingsFile, u"the ExplainLaunch beside the Windows launcher", Run.ExitCode,
+        Start_Kalventra::WineLastWords(Run.ErrorOutput));
     return Plan;
   }
   Plan.Known = true;

@@ -53,7 +53,39 @@ char16_t ForbiddenInWindowsName(const Text& AName) {
   return 0;
 }
 
-TWindowsForm WindowsFormOf(const Text& APrefix, const Text& ALinuxPath) {
+TWindowsNameCheck CheckWindowsName(const Text& AName) {
+  TWindowsNameCheck Result;
+  if (const char16_t Forbidden = ForbiddenInWindowsName(AName); Forbidden != 0) {
+    Result.Problem = TWindowsNameProblem::ForbiddenCharacter;
+    Result.Forbidden = Forbidden;
+    return Result;
+  }
+  // "." and ".." are steps, not names.
+  const bool Step = AName == u"." || AName == u"..";
+  if (!Step && !AName.empty() && (AName.back() == u'.' || AName.back() == u' ')) {
+    // Windows drops them all: "twin. ." is "twin", a folder of its own.
+    Result.Problem = TWindowsNameProblem::TrailingDotOrBlank;
+    const size_t Last = AName.find_last_not_of(u". ");
+    Result.Meant = Last == Text::npos ? Text() : AName.substr(0, Last + 1);
+    return Result;
+  }
+  // A device whatever follows its name's first dot, and whatever blanks
+  // stand before that dot.
+  Text Base = AName.substr(0, AName.find(u'.'));
+  while (!Base.empty() && Base.back() == u' ') Base.pop_back();
+  Base = AsciiUpperCase(Base);
+  const bool Numbered = Base.size() == 4 && (Base.rfind(u"COM", 0) == 0 || Base.rfind(u"LPT", 0) == 0) &&
+                        Base[3] >= u'1' && Base[3] <= u'9';
+  if (Numbered || Base == u"CON" || Base == u"PRN" || Base == u"AUX" || Base == u"NUL") {
+    Result.Problem = TWindowsNameProblem::DeviceName;
+    Result.Meant = Base;
+  }
+  return Result;
+}
+
+namespace {
+
+TWindowsForm WindowsFormAsSpelt(const Text& APrefix, const Text& ALinuxPath) {
   const std::vector<Text> Names = NamesOf(ALinuxPath);
   const std::vector<TDrive> AllDrives = Drives(APrefix);
   TWindowsForm Result;
@@ -66,9 +98,11 @@ TWindowsForm WindowsFormOf(const Text& APrefix, const Text& ALinuxPath) {
       if (!platform::SameFile(Folder, Drive.Folder)) continue;
       Result.Path = Text(1, Drive.Letter) + u":\\";
       for (size_t I = Kept; I < Names.size(); ++I) {
-        if (const char16_t Forbidden = ForbiddenInWindowsName(Names[I]); Forbidden != 0 && Result.Forbidden == 0) {
-          Result.Problem = TWindowsFormProblem::ForbiddenCharacter;
-          Result.Forbidden = Forbidden;
+        const TWindowsNameCheck Check = CheckWindowsName(Names[I]);
+        if (Check.Problem != TWindowsNameProblem::None && Result.Problem == TWindowsFormProblem::None) {
+          Result.Problem = TWindowsFormProblem::NameNotForWindows;
+          Result.Name = Names[I];
+          Result.Check = Check;
         }
         Result.Path += Names[I] + (I + 1 < Names.size() ? u"\\" : u"");
       }
@@ -77,6 +111,18 @@ TWindowsForm WindowsFormOf(const Text& APrefix, const Text& ALinuxPath) {
   }
   Result.Problem = TWindowsFormProblem::NoDrive;
   return Result;
+}
+
+}  // namespace
+
+TWindowsForm WindowsFormOf(const Text& APrefix, const Text& ALinuxPath) {
+  TWindowsForm Form = WindowsFormAsSpelt(APrefix, ALinuxPath);
+  if (Form.Problem != TWindowsFormProblem::NoDrive) return Form;
+  // Reached through a link from outside every drive: Wine reaches the
+  // folder where the link leads.
+  const Text Final = platform::FinalPath(ALinuxPath);
+  if (Final.empty() || Final == ALinuxPath) return Form;
+  return WindowsFormAsSpelt(APrefix, Final);
 }
 
 Text LinuxFormOf(const Text& APrefix, const Text& AWindowsPath) {

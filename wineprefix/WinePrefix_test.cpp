@@ -94,23 +94,115 @@ TEST(WinePrefix, ALinuxPathTakesTheDriveOfItsLongestMappedFolder) {
   }
 }
 
-TEST(WinePrefix, APathNoDriveReachesOrWithANameWindowsForbidsHasNoForm) {
+TEST(WinePrefix, APathNoDriveReachesHasNoForm) {
   TFakePrefix Made;
   fs::remove(Made.Prefix() / "dosdevices/z:");
   const wineprefix::TWindowsForm Unreached = wineprefix::WindowsFormOf(Made.PrefixText(), u"/usr/share");
   EXPECT_EQ(Unreached.Problem, wineprefix::TWindowsFormProblem::NoDrive);
+}
 
+TEST(WinePrefix, APathOnNoDriveIsTakenWhereItsLinksLead) {
+  TFakePrefix Made;
+  fs::remove(Made.Prefix() / "dosdevices/z:");
+  fs::create_directories(Made.Data() / "Hafen" / "inner");
+  const fs::path Outside = Made.Prefix().parent_path() / "outside";
+  fs::create_directories(Outside);
+  fs::create_directory_symlink(Made.Data() / "Hafen", Outside / "link");
+  fs::create_directory_symlink(Made.Data() / "gone", Outside / "dangling");
   struct TCase {
-    const char* Name;
-    char16_t Forbidden;
-  } Cases[] = {{"say \"hi\"", u'"'}, {"a*b", u'*'}, {"why?", u'?'}, {"a<b>", u'<'}, {"a|b", u'|'},
-               {"c:d", u':'},        {"a\\b", u'\\'}, {"line\nbreak", u'\n'}, {"tab\there", u'\t'}};
+    fs::path Linux;
+    wineprefix::TWindowsFormProblem Problem;
+    Text Windows;
+  } Cases[] = {
+      {Outside / "link", wineprefix::TWindowsFormProblem::None, u"D:\\Hafen"},
+      {Outside / "link/", wineprefix::TWindowsFormProblem::None, u"D:\\Hafen"},
+      {Outside / "link/inner", wineprefix::TWindowsFormProblem::None, u"D:\\Hafen\\inner"},
+      {Outside / "dangling", wineprefix::TWindowsFormProblem::NoDrive, u""},
+      {Outside, wineprefix::TWindowsFormProblem::NoDrive, u""},
+  };
   for (const TCase& Case : Cases) {
+    const wineprefix::TWindowsForm Form = wineprefix::WindowsFormOf(Made.PrefixText(), ToText(Case.Linux));
+    EXPECT_EQ(Form.Problem, Case.Problem) << Case.Linux;
+    EXPECT_EQ(Form.Path, Case.Windows) << Case.Linux;
+  }
+}
+
+TEST(WinePrefix, ANameWindowsWouldReadAsAnotherOneStopsTheForm) {
+  TFakePrefix Made;
+  using wineprefix::TWindowsNameProblem;
+  struct TCase {
+    std::string Name;
+    TWindowsNameProblem Problem;
+    char16_t Forbidden;
+    Text Meant;
+  } Cases[] = {
+      {"say \"hi\"", TWindowsNameProblem::ForbiddenCharacter, u'"', u""},
+      {"a*b", TWindowsNameProblem::ForbiddenCharacter, u'*', u""},
+      {"why?", TWindowsNameProblem::ForbiddenCharacter, u'?', u""},
+      {"a<b>", TWindowsNameProblem::ForbiddenCharacter, u'<', u""},
+      {"a|b", TWindowsNameProblem::ForbiddenCharacter, u'|', u""},
+      {"c:d", TWindowsNameProblem::ForbiddenCharacter, u':', u""},
+      {"a\\b", TWindowsNameProblem::ForbiddenCharacter, u'\\', u""},
+      {"line\nbreak", TWindowsNameProblem::ForbiddenCharacter, u'\n', u""},
+      {"tab\there", TWindowsNameProblem::ForbiddenCharacter, u'\t', u""},
+      // A forbidden character counts before a trailing dot.
+      {"a?.", TWindowsNameProblem::ForbiddenCharacter, u'?', u""},
+      // Windows drops what ends a name in dots and blanks.
+      {"twin.", TWindowsNameProblem::TrailingDotOrBlank, 0, u"twin"},
+      {"trail ", TWindowsNameProblem::TrailingDotOrBlank, 0, u"trail"},
+      {"twin. . ", TWindowsNameProblem::TrailingDotOrBlank, 0, u"twin"},
+      {"...", TWindowsNameProblem::TrailingDotOrBlank, 0, u""},
+      {"nul.", TWindowsNameProblem::TrailingDotOrBlank, 0, u"nul"},
+      // Devices, in any letter case, with any extension.
+      {"CON", TWindowsNameProblem::DeviceName, 0, u"CON"},
+      {"prn", TWindowsNameProblem::DeviceName, 0, u"PRN"},
+      {"aux", TWindowsNameProblem::DeviceName, 0, u"AUX"},
+      {"Nul", TWindowsNameProblem::DeviceName, 0, u"NUL"},
+      {"COM1", TWindowsNameProblem::DeviceName, 0, u"COM1"},
+      {"com9.db", TWindowsNameProblem::DeviceName, 0, u"COM9"},
+      {"lpt1.proj", TWindowsNameProblem::DeviceName, 0, u"LPT1"},
+      {"LPT5.a.b", TWindowsNameProblem::DeviceName, 0, u"LPT5"},
+      {"con .txt", TWindowsNameProblem::DeviceName, 0, u"CON"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
     const wineprefix::TWindowsForm Form =
         wineprefix::WindowsFormOf(Made.PrefixText(), ToText(Made.Data() / Case.Name / "DBID.BIN"));
-    EXPECT_EQ(Form.Problem, wineprefix::TWindowsFormProblem::ForbiddenCharacter) << Case.Name;
-    EXPECT_EQ(Form.Forbidden, Case.Forbidden) << Case.Name;
+    EXPECT_EQ(Form.Problem, wineprefix::TWindowsFormProblem::NameNotForWindows);
+    EXPECT_EQ(Form.Name, Utf8ToText(Case.Name));
+    EXPECT_EQ(Form.Check.Problem, Case.Problem);
+    EXPECT_EQ(Form.Check.Forbidden, Case.Forbidden);
+    EXPECT_EQ(Form.Check.Meant, Case.Meant);
   }
+}
+
+TEST(WinePrefix, NamesThatOnlyLookLikeDevicesOrTrailersAreKept) {
+  TFakePrefix Made;
+  for (const char* Name : {"CONSOLE", "COM10", "COM0", "LPT", "nul_x", "aux-1", "auxiliary.txt", ".hidden", "a.b",
+                           " leading", "con1", "x.con", "twin.1"}) {
+    const wineprefix::TWindowsForm Form =
+        wineprefix::WindowsFormOf(Made.PrefixText(), ToText(Made.Data() / Name));
+    EXPECT_EQ(Form.Problem, wineprefix::TWindowsFormProblem::None) << Name;
+    EXPECT_EQ(Form.Path, u"D:\\" + Utf8ToText(Name)) << Name;
+  }
+}
+
+TEST(WinePrefix, OnlyTheNamesAfterTheDrivesFolderAreChecked) {
+  TFakePrefix Made;
+  // A drive's own folder may be named as Linux allows: Windows never sees
+  // that name.
+  const fs::path Odd = Made.Prefix().parent_path() / "odd.";
+  fs::create_directories(Odd / "fine");
+  fs::create_directory_symlink(Odd, Made.Prefix() / "dosdevices/e:");
+  const wineprefix::TWindowsForm Fine = wineprefix::WindowsFormOf(Made.PrefixText(), ToText(Odd / "fine"));
+  EXPECT_EQ(Fine.Problem, wineprefix::TWindowsFormProblem::None);
+  EXPECT_EQ(Fine.Path, u"E:\\fine");
+  // Reached through Z:, the same name is on the way; the first such name
+  // is the one named.
+  fs::remove(Made.Prefix() / "dosdevices/e:");
+  const wineprefix::TWindowsForm Through = wineprefix::WindowsFormOf(Made.PrefixText(), ToText(Odd / "aux" / "x."));
+  EXPECT_EQ(Through.Problem, wineprefix::TWindowsFormProblem::NameNotForWindows);
+  EXPECT_EQ(Through.Name, u"odd.");
 }
 
 TEST(WinePrefix, AWindowsPathFindsItsLinuxFileWhateverItsLetterCase) {

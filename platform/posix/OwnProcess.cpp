@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -41,6 +43,11 @@ Text ExecutablePath() {
     }
     Buffer.resize(Buffer.size() * 2);
   }
+}
+
+Text EnvironmentValue(const Text& AName) {
+  const char* const Value = std::getenv(TextToUtf8(AName).c_str());
+  return Value != nullptr ? posix::FromNative(Value) : Text();
 }
 
 }  // namespace platform

@@ -83,6 +83,14 @@ Text ResolveLink(const Text& APath) {
   return Result;
 }
 
+Text FinalPath(const Text& APath) {
+  char* Resolved = ::realpath(posix::NativePath(APath).c_str(), nullptr);
+  if (Resolved == nullptr) return Text();
+  const Text Result = posix::FromNative(Resolved);
+  std::free(Resolved);
+  return Result;
+}
+
 bool SameFile(const Text& AFirst, const Text& ASecond) {
   struct stat First, Second;
   return ::stat(posix::NativePath(AFirst).c_str(), &First) == 0 &&

@@ -33,4 +33,14 @@ Text ExecutablePath() {
   }
 }
 
+Text EnvironmentValue(const Text& AName) {
+  std::vector<wchar_t> Buffer(256);
+  while (true) {
+    const DWORD Length = ::GetEnvironmentVariableW(win32::Wide(AName), Buffer.data(), static_cast<DWORD>(Buffer.size()));
+    if (Length == 0) return Text();
+    if (Length < Buffer.size()) return win32::FromWide(Buffer.data(), Length);
+    Buffer.resize(Length);
+  }
+}
+
 }  // namespace platform

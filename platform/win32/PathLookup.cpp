@@ -61,18 +61,6 @@ win32::TScopedHandle OpenToQuery(const Text& APath) {
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
-// The path the system reaches when it opens APath, every link on the way
-// followed, in the ordinary form where it fits; empty when it cannot be
-// opened.
-Text FinalPath(const Text& APath) {
-  const win32::TScopedHandle File = OpenToQuery(APath);
-  if (!File.IsValid()) return Text();
-  // The call answers in the long-path form.
-  return WithoutLongPathPrefix(QueryPath([&](wchar_t* ABuffer, DWORD ASize) {
-    return ::GetFinalPathNameByHandleW(File.Get(), ABuffer, ASize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  }));
-}
-
 // The volume and file index that name a file or folder; false when it
 // cannot be opened.
 bool FileIdentity(const Text& APath, BY_HANDLE_FILE_INFORMATION& AInfo) {
@@ -85,6 +73,15 @@ bool SamePathText(const Text& A, const Text& B) {
 }
 
 }  // namespace
+
+Text FinalPath(const Text& APath) {
+  const win32::TScopedHandle File = OpenToQuery(APath);
+  if (!File.IsValid()) return Text();
+  // The call answers in the long-path form.
+  return WithoutLongPathPrefix(QueryPath([&](wchar_t* ABuffer, DWORD ASize) {
+    return ::GetFinalPathNameByHandleW(File.Get(), ABuffer, ASize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }));
+}
 
 // A file is a link of its own when it is not found where its folder leads.
 // That covers the links Windows marks as reparse points and those it does

@@ -400,6 +400,12 @@ TEST_F(WineHandOverE2E, EachRefusalSaysWhyStartsNothingAndMakesNoPrefix) {
   WriteIdentifier(Plain, 1030);
   const fs::path Quoted = Root->Path() / "say \"hi\"";
   WriteIdentifier(Quoted, 1030);
+  const fs::path Trailing = Root->Path() / "trail ";
+  WriteIdentifier(Trailing, 1030);
+  const fs::path Device = Root->Path() / "lpt1.proj";
+  WriteIdentifier(Device, 1030);
+  const fs::path Aux = Root->Path() / "aux" / "inner";
+  WriteIdentifier(Aux, 1030);
   const fs::path Empty = Root->Path() / "empty folder";
   fs::create_directories(Empty);
   // A prefix in form, with nothing installed in it.
@@ -428,6 +434,9 @@ TEST_F(WineHandOverE2E, EachRefusalSaysWhyStartsNothingAndMakesNoPrefix) {
       {Real + "wine=" + (Root->Path() / "no wine").string() + "\n", Plain, u"Cannot start Wine", u"wineCannotStart"},
       {Real + "wine=" + NotAProgram.string() + "\n", Plain, u"Cannot start Wine", u"wineCannotStart"},
       {Real + "wine=" + Wine + "\n", Quoted, u"which Windows does not allow in names", u"projectNameNotForWindows"},
+      {Real + "wine=" + Wine + "\n", Trailing, u"\"trail \" on its path ends in a blank", u"projectNameNotForWindows"},
+      {Real + "wine=" + Wine + "\n", Device, u"is the device LPT1 to Windows", u"projectNameNotForWindows"},
+      {Real + "wine=" + Wine + "\n", Aux, u"\"aux\" on its path is the device AUX", u"projectNameNotForWindows"},
       // Z: taken away for this row, below.
       {Real + "wine=" + Wine + "\n", Plain, u"is on no drive of the Wine prefix", u"projectOutsidePrefix"},
   };
@@ -454,6 +463,158 @@ TEST_F(WineHandOverE2E, EachRefusalSaysWhyStartsNothingAndMakesNoPrefix) {
   // Wine was never pointed at a folder it would have made a prefix of.
   EXPECT_FALSE(fs::exists(Root->Path() / "no prefix"));
   EXPECT_TRUE(fs::is_empty(Empty));
+}
+
+// Windows drops a name's trailing dot: "twin." would open "twin" beside it,
+// and record that one for the older suite program. Refused on Linux before
+// Wine is started.
+TEST_F(WineHandOverE2E, ANameWindowsWouldReadAsAnotherFolderOpensNothing) {
+  const fs::path Twin = Root->Path() / "Zwillinge" / "twin";
+  WriteIdentifier(Twin, 1020);
+  const fs::path Dotted = Root->Path() / "Zwillinge" / "twin.";
+  WriteIdentifier(Dotted, 1030);
+  const fs::path Legacy = *Prefix / "drive_c/windows/SONDRAVE.INI";
+  const std::string Before = "[Directories]\r\nDatabaseDir=C:\\Before\\\r\n";
+  WriteFileBytes(Legacy, Before);
+
+  const platform::TRunResult Json = Explain(Dotted, true);
+  const platform::TRunResult Launched = Launch(Dotted / "DBID.BIN");
+  EXPECT_EQ(Launched.ExitCode, 1);
+  const Text Said = u"The project folder \"" + ToText(Dotted) + u"/\" cannot be opened under Wine: the name \"twin.\"" +
+                    u" on its path ends in a dot, which Windows drops from names: it would open \"twin\" instead." +
+                    u" Rename it. Nothing was started.";
+  EXPECT_EQ(Launched.ErrorOutput, "Error: " + TextToUtf8(Said) + "\n");
+  EXPECT_EQ(Json.ExitCode, 1);
+  EXPECT_TRUE(Holds(Json.Output, u"\"message\":" + JsonString(Said))) << Json.Output;
+  EXPECT_FALSE(fs::exists(Record()));
+  EXPECT_EQ(ReadFileBytes(Legacy), Before);
+  fs::remove(Legacy);
+}
+
+// A Wine that ends without the Windows launcher's outcome is never
+// silence, and never exit code 0: a Wine that cannot load (the 32-bit
+// loader of a system that runs no 32-bit programs), a "wine" that is no
+// Wine, a Wine that fails. The tool says the same of its own run.
+TEST_F(WineHandOverE2E, AWineThatEndsWithoutTheWindowsLaunchersOutcomeIsReportedInItsOwnWords) {
+  const fs::path Project = Root->Path() / "Stumm";
+  WriteIdentifier(Project, 1030);
+  const fs::path Fakes = Root->Path() / "fake wines";
+  fs::create_directories(Fakes);
+  // An ELF file for a machine no system runs.
+  std::string Foreign = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(9, '\0');
+  Foreign += std::string("\x02\x00\x34\x12\x01\x00\x00\x00", 8) + std::string(40, '\0');
+  WriteFileBytes(Fakes / "foreign", Foreign);
+  const auto Script = [&](const char* AName, const std::string& ABody) {
+    WriteFileBytes(Fakes / AName, "#!/bin/sh\n" + ABody);
+    fs::permissions(Fakes / AName, fs::perms::owner_all);
+    return (Fakes / AName).string();
+  };
+  fs::permissions(Fakes / "foreign", fs::perms::owner_all);
+  struct TCase {
+    std::string Wine;
+    int WineExit;
+    Text Said;
+  } Cases[] = {
+      {Script("loads nothing", "exec '" + (Fakes / "foreign").string() + "' \"$@\"\n"), 126, u"Exec format error"},
+      {"/bin/true", 0, u"Wine said nothing."},
+      {Script("fails", "echo 'first words' >&2\necho 'it broke' >&2\nexit 3\n"), 3,
+       u"Wine's last words: first words it broke"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Wine);
+    UseSettings("wineprefix=" + Prefix->string() + "\nwine=" + Case.Wine + "\n");
+    const platform::TRunResult Launched = Launch(Project);
+    const platform::TRunResult Json = Explain(Project, true);
+
+    EXPECT_EQ(Launched.ExitCode, 1);
+    const Text Ended = u"(wine= in " + ToText(Linux() / "Start_Kalventra.ini") + u", or its default) ended with exit code " +
+                       IntToText(Case.WineExit) + u" before ";
+    EXPECT_EQ(Launched.ErrorOutput.rfind("Error: Wine \"" + Case.Wine + "\" ", 0), 0u) << Launched.ErrorOutput;
+    EXPECT_TRUE(Holds(Launched.ErrorOutput, Ended + u"the Windows launcher reached an outcome.")) << Launched.ErrorOutput;
+    EXPECT_TRUE(Holds(Launched.ErrorOutput, Case.Said)) << Launched.ErrorOutput;
+    EXPECT_FALSE(fs::exists(Record()));
+    EXPECT_EQ(Json.ExitCode, 1);
+    EXPECT_TRUE(Holds(Json.Output, u"\"windowsPlanProblem\":")) << Json.Output;
+    EXPECT_TRUE(Holds(Json.Output, Ended)) << Json.Output;
+    EXPECT_TRUE(Holds(Json.Output, Case.Said)) << Json.Output;
+  }
+}
+
+// Wine says on its error output that it updated the prefix; the Windows
+// launcher, which cannot start the program, says so in its own box. That
+// is the whole report: the Linux launcher adds no box of its own.
+TEST_F(WineHandOverE2E, ANoticeOfWineBesideTheWindowsLaunchersOwnStopIsNoSecondMessage) {
+  const fs::path Project = Root->Path() / "Ohne Programm";
+  WriteIdentifier(Project, 1031);
+  const fs::path WindowsSettings = *Prefix / "drive_c" / ProgramFiles / "Kalventra Launcher/Start_Kalventra.ini";
+  const std::string Kept = ReadFileBytes(WindowsSettings);
+  WriteFileBytes(WindowsSettings, Kept + "1031=C:\\Suite\\MISSING.EXE\r\n");
+  // Wine updates a prefix whose time stamp is not its own at its next
+  // start, and says so. Without a display, the Windows launcher's box ends
+  // it at once.
+  EndWine();
+  WriteFileBytes(*Prefix / ".update-timestamp", "1\n");
+  const platform::TRunResult Launched = Launch(Project);
+  WriteFileBytes(WindowsSettings, Kept);
+
+  // The notice went to the Linux launcher's pipe; the prefix shows it was due.
+  ASSERT_NE(ReadFileBytes(*Prefix / ".update-timestamp"), "1\n") << "Wine updated nothing: no notice to pass over";
+  EXPECT_EQ(Launched.ExitCode, 1);
+  EXPECT_FALSE(Holds(Launched.ErrorOutput, u"Error: ")) << Launched.ErrorOutput;
+  EXPECT_FALSE(fs::exists(Record()));
+}
+
+// Hand-over lines written as "name = value" are taken; the tool names each
+// line that looks like one and is not used.
+TEST_F(WineHandOverE2E, HandOverLinesWithBlanksAroundEqualsAreTakenAndTheRestNamed) {
+  const fs::path Project = Root->Path() / "Leerzeichen";
+  WriteIdentifier(Project, 1030);
+  UseSettings("1030=/nowhere/native\nwineprefix = " + Prefix->string() + "\nwine\t= " + Wine +
+              "\n wineprefix=/elsewhere\nwine_prefix=/elsewhere\n");
+  const platform::TRunResult Json = Explain(Project, true);
+  EXPECT_EQ(Json.ExitCode, 0) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"\"decision\":\"handOver\"")) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"{\"line\":4,\"text\":\" wineprefix=/elsewhere\",\"reason\":\"blanks before the name\"}"))
+      << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"{\"line\":5,\"text\":\"wine_prefix=/elsewhere\",\"reason\":\"not a name"))
+      << Json.Output;
+  const platform::TRunResult Report = Explain(Project, false);
+  EXPECT_TRUE(Holds(Report.Output, u"Line not used:      line 4:  wineprefix=/elsewhere (blanks before the name)"))
+      << Report.Output;
+
+  const platform::TRunResult Launched = Launch(Project);
+  EXPECT_EQ(Launched.ExitCode, 0) << Launched.ErrorOutput;
+  EXPECT_TRUE(Holds(Received(), u"commandline=\"C:\\Suite\\KALVENTRA.EXE\" /OPEN=\"" + ZForm(Project) + u"\"\n"));
+}
+
+// Only D: maps a folder outside the prefix: a project reached through a
+// link from elsewhere opens where the link leads.
+TEST_F(WineHandOverE2E, AProjectReachedThroughALinkFromOffEveryDriveOpensWhereTheLinkLeads) {
+  const fs::path Data = Root->Path() / "Daten";
+  const fs::path Project = Data / "Hafen";
+  WriteIdentifier(Project, 1030);
+  const fs::path Elsewhere = Root->Path() / "Anderswo";
+  fs::create_directories(Elsewhere);
+  fs::create_directory_symlink(Project, Elsewhere / "link");
+  // The prefix's drives as they were, whatever the test's end.
+  struct TOnlyD {
+    fs::path Drives;
+    explicit TOnlyD(const fs::path& APrefix, const fs::path& AData) : Drives(APrefix / "dosdevices") {
+      fs::create_directory_symlink(AData, Drives / "d:");
+      fs::rename(Drives / "z:", Drives / "z-away");
+    }
+    ~TOnlyD() {
+      fs::rename(Drives / "z-away", Drives / "z:");
+      fs::remove(Drives / "d:");
+    }
+  } OnlyD(*Prefix, Data);
+
+  const platform::TRunResult Json = Explain(Elsewhere / "link", true);
+  EXPECT_EQ(Json.ExitCode, 0) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"\"windowsParameter\":\"D:\\\\Hafen\"")) << Json.Output;
+  const platform::TRunResult Launched = Launch(Elsewhere / "link");
+  EXPECT_EQ(Launched.ExitCode, 0) << Launched.ErrorOutput;
+  EXPECT_TRUE(Holds(Received(), u"commandline=\"C:\\Suite\\KALVENTRA.EXE\" /OPEN=\"D:\\Hafen\"\n"));
 }
 
 // Installed as a user installs it, the launcher opens a project that a file
