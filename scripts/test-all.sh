@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both targets and runs every test:
-# natively, natively with sanitizers, the Windows build under Wine, and,
-# where this machine runs no 32-bit programs, the shipped 32-bit build in
-# an emulated machine that does.
+# natively, natively with sanitizers, the Windows build under this machine's
+# Wine, and the shipped 32-bit build in an emulated machine with the 32-bit
+# Wine in a 64-bit prefix, as on 64-bit Windows (scripts/test-guest.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,15 +10,12 @@ scripts/install-deps.sh all
 
 . scripts/wine-env.sh
 kal_wine_choose
-guest_image_log=""
-if [ "$KAL_WIN_PRESET" != win32 ]; then
-  # The emulated machine's image is mostly downloads: made (or found) while
-  # the builds run. scripts/test-guest.sh waits for it.
-  mkdir -p build
-  guest_image_log=build/guest-image.log
-  tests/guest/image.sh >"$guest_image_log" 2>&1 &
-  guest_image_pid=$!
-fi
+# The emulated machine's image is mostly downloads: made (or found) while
+# the builds run. scripts/test-guest.sh then finds it.
+mkdir -p build
+guest_image_log=build/guest-image.log
+tests/guest/image.sh >"$guest_image_log" 2>&1 &
+guest_image_pid=$!
 
 # The win32 build also makes the installer (Kalventra-Launcher-<version>-setup.exe);
 # its test runs with the other win32 tests, in a Wine prefix of its own.
@@ -51,10 +48,8 @@ ctest --preset "$KAL_WIN_PRESET"
 kal_wine_stop
 trap - EXIT
 
-if [ -n "$guest_image_log" ]; then
-  status=0
-  wait "$guest_image_pid" || status=$?
-  cat "$guest_image_log"
-  [ "$status" -eq 0 ] || exit "$status"
-  bash scripts/test-guest.sh
-fi
+status=0
+wait "$guest_image_pid" || status=$?
+cat "$guest_image_log"
+[ "$status" -eq 0 ] || exit "$status"
+bash scripts/test-guest.sh
