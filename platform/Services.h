@@ -108,7 +108,9 @@ class TSystemServices {
   virtual void AbandonProgram(const THeldProgram& AHeld) = 0;
   // Runs the program with standard input empty, in a session of its own,
   // and waits for it to end. Its output is read until it ends, not until
-  // the pipes close: programs it started may hold them open.
+  // the pipes close: programs it started may hold them open. On Linux it is
+  // killed when the thread that runs it ends, however that ends: a caller
+  // killed while it waits leaves nothing behind that nobody waits for.
   virtual TRunResult RunToEnd(const TProgramRun& ARun) = 0;
   // The report of an error nothing handled: "Application Error", the
   // error's kind and its message.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +67,79 @@ TRunResult NotStarted(const Text& AReason) {
   return Result;
 }
 
+// The child's side of StartTied, between fork and exec: only
+// async-signal-safe calls. What InitOwnSessionAttributes gives a spawn, and
+// the end of the thread that forked it ends it too. An exec that fails
+// reports its errno on AReport.
+[[noreturn]] void ExecTied(const char* AProgram, char* const* AArgs, char* const* AEnvironment, int AOut, int AErr,
+                           int AReport, pid_t AParent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The parent process ended before the line above: nobody waits.
+  if (::getppid() != AParent) ::_exit(127);
+  struct sigaction Default = {};
+  Default.sa_handler = SIG_DFL;
+  for (int Signal = 1; Signal < NSIG; ++Signal) ::sigaction(Signal, &Default, nullptr);
+  int Error = 0;
+  if (::setsid() < 0) Error = errno;
+  const int Null = ::open("/dev/null", O_RDONLY);
+  if (Null < 0) Error = errno;
+  const auto Place = [&](int AFrom, int ATo) {
+    if (Error != 0) return;
+    // dup2 onto itself keeps close-on-exec.
+    if (AFrom == ATo ? ::fcntl(ATo, F_SETFD, 0) < 0 : ::dup2(AFrom, ATo) < 0) Error = errno;
+  };
+  Place(Null, STDIN_FILENO);
+  Place(AOut, STDOUT_FILENO);
+  Place(AErr, STDERR_FILENO);
+  if (Error == 0) {
+    sigset_t NoSignals;
+    ::sigemptyset(&NoSignals);
+    ::sigprocmask(SIG_SETMASK, &NoSignals, nullptr);
+    ::execve(AProgram, AArgs, AEnvironment);
+    Error = errno;
+  }
+  while (::write(AReport, &Error, sizeof Error) < 0 && errno == EINTR) {
+  }
+  ::_exit(127);
+}
+
+// Starts the program in a session of its own, tied to the calling thread:
+// a run waited for to its end would otherwise outlive its waiter when that
+// is killed (a hand-over's Windows launcher would go on asking with the
+// Linux lock gone). The caller blocks until the child ends, so the thread
+// lives as long as the child may. 0, or the errno of a start that failed.
+int StartTied(pid_t& AChild, std::vector<std::string>& AArgs, std::vector<std::string>& AEnvironment, int AOut,
+              int AErr) {
+  int Report[2];
+  if (::pipe2(Report, O_CLOEXEC) != 0) return errno;
+  TScopedFd ReportRead(Report[0]), ReportWrite(Report[1]);
+  // Prepared before the fork: the child may not allocate.
+  std::vector<char*> Args = Pointers(AArgs), Environment = Pointers(AEnvironment);
+  const pid_t Parent = ::getpid();
+  // No handler of ours runs in the child before it resets them.
+  sigset_t AllSignals, Previous;
+  ::sigfillset(&AllSignals);
+  ::pthread_sigmask(SIG_SETMASK, &AllSignals, &Previous);
+  const pid_t Child = ::fork();
+  if (Child == 0)
+    ExecTied(Args[0], Args.data(), Environment.data(), AOut, AErr, ReportWrite.Get(), Parent);
+  const int ForkError = errno;
+  ::pthread_sigmask(SIG_SETMASK, &Previous, nullptr);
+  if (Child < 0) return ForkError;
+  ::close(ReportWrite.Release());
+  int Error = 0;
+  ssize_t Got;
+  while ((Got = ::read(ReportRead.Get(), &Error, sizeof Error)) < 0 && errno == EINTR) {
+  }
+  if (Got == static_cast<ssize_t>(sizeof Error)) {
+    while (::waitpid(Child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return Error;
+  }
+  AChild = Child;
+  return 0;
+}
+
 }  // namespace
 
 void InitOwnSessionAttributes(posix_spawnattr_t& AAttributes) {
@@ -86,23 +160,12 @@ TRunResult RunToEnd(const TProgramRun& ARun) {
   if (::pipe2(Err, O_CLOEXEC | O_NONBLOCK) != 0) return NotStarted(ErrorText(errno));
   TScopedFd ErrRead(Err[0]), ErrWrite(Err[1]);
 
-  posix_spawn_file_actions_t Actions;
-  if (const int Error = ::posix_spawn_file_actions_init(&Actions); Error != 0) return NotStarted(ErrorText(Error));
-  ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&Actions, OutWrite.Get(), STDOUT_FILENO);
-  ::posix_spawn_file_actions_adddup2(&Actions, ErrWrite.Get(), STDERR_FILENO);
-  posix_spawnattr_t Attributes;
-  InitOwnSessionAttributes(Attributes);
-
   std::vector<std::string> Args = {NativePath(ARun.Executable)};
   for (const Text& Argument : ARun.Arguments) Args.push_back(NativePath(Argument));
   std::vector<std::string> Environment = EnvironmentFor(ARun.Environment);
-  pid_t Child;
-  const int Error =
-      ::posix_spawn(&Child, Args[0].c_str(), &Actions, &Attributes, Pointers(Args).data(), Pointers(Environment).data());
-  ::posix_spawnattr_destroy(&Attributes);
-  ::posix_spawn_file_actions_destroy(&Actions);
-  if (Error != 0) return NotStarted(ErrorText(Error));
+  pid_t Child = 0;
+  if (const int Error = StartTied(Child, Args, Environment, OutWrite.Get(), ErrWrite.Get()); Error != 0)
+    return NotStarted(ErrorText(Error));
   Result.Started = true;
   // Only the child writes now: the pipes report its end of writing.
   ::close(OutWrite.Release());
