@@ -163,6 +163,7 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
 int RunProgram() {
   // Conversions between numbers, dates and text follow the user's locale.
   FormatSettings = platform::UserFormatSettings();
+  if (platform::EnvironmentValue(HandOverInputVariable) == u"1") platform::EndWithStandardInput();
   // The units start in this order and finish in the reverse one, whichever
   // way the sequence ends. The binary streamer's one value is constant.
   FileUtilsStart();

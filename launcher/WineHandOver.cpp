@@ -157,6 +157,7 @@ std::vector<std::string> LinesOf(const std::string& AOutput) {
 }  // namespace
 
 const Text HandOverOutcomeVariable = u"KAL_HANDOVER_OUTCOME";
+const Text HandOverInputVariable = u"KAL_HANDOVER_INPUT";
 
 Text HandOverOutcomeLine(int AExitCode) { return Utf8ToText(OutcomeMarker) + IntToText(AExitCode) + u"\n"; }
 
@@ -210,7 +211,9 @@ std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const T
 
   Facts.Run.Executable = Facts.Wine;
   Facts.Run.Arguments = {Facts.WindowsLauncher, Facts.WindowsParameter};
-  Facts.Run.Environment = {u"WINEPREFIX=" + Facts.Prefix, u"WINEDEBUG=-all", HandOverOutcomeVariable + u"=1"};
+  Facts.Run.Environment = {u"WINEPREFIX=" + Facts.Prefix, u"WINEDEBUG=-all", HandOverOutcomeVariable + u"=1",
+                           HandOverInputVariable + u"=1"};
+  Facts.Run.InputEndsWithCaller = true;
   Facts.CommandLine = u"WINEPREFIX=" + ShellQuoted(Facts.Prefix) + u" WINEDEBUG=-all " + HandOverOutcomeVariable +
                       u"=1 " + ShellQuoted(Facts.Wine);
   for (const Text& Argument : Facts.Run.Arguments) Facts.CommandLine += u" " + ShellQuoted(Argument);

@@ -68,6 +68,12 @@ std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const T
 // output, which Wine gives it as the Linux launcher's pipe. A Wine that
 // ends without that line never ran the Windows launcher to an outcome.
 extern const Text HandOverOutcomeVariable;
+// Set to "1" by the hand-over, whose Wine reads a pipe only the Linux
+// launcher holds open as its standard input: the Windows launcher ends when
+// that input ends, so it and the program it holds end with the Linux
+// launcher, whatever ends that (Wine runs it apart from the process the
+// Linux launcher started, which alone would go with it).
+extern const Text HandOverInputVariable;
 Text HandOverOutcomeLine(int AExitCode);
 // The exit code the last such line in AOutput reports; none without one.
 std::optional<int> HandOverOutcomeIn(const std::string& AOutput);

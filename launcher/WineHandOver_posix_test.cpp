@@ -55,7 +55,9 @@ TEST(WineHandOver, TheSettingsLinesInAnyLetterCaseMakeTheCommand) {
   EXPECT_EQ(Facts->Run.Executable, u"/bin/sh");
   EXPECT_EQ(Facts->Run.Arguments, (std::vector<Text>{Facts->WindowsLauncher, Windows}));
   EXPECT_EQ(Facts->Run.Environment,
-            (std::vector<Text>{u"WINEPREFIX=" + Prefix, u"WINEDEBUG=-all", u"KAL_HANDOVER_OUTCOME=1"}));
+            (std::vector<Text>{u"WINEPREFIX=" + Prefix, u"WINEDEBUG=-all", u"KAL_HANDOVER_OUTCOME=1",
+                                  u"KAL_HANDOVER_INPUT=1"}));
+  EXPECT_TRUE(Facts->Run.InputEndsWithCaller);
   // One command a shell reads back word for word, the quote in the name too.
   Text QuotedWindows = Windows;
   QuotedWindows.replace(QuotedWindows.find(u'\''), 1, u"'\\''");

@@ -46,6 +46,10 @@ struct TProgramRun {
   std::vector<Text> Arguments;
   // NAME=value entries set on top of the caller's environment.
   std::vector<Text> Environment;
+  // Linux: standard input a pipe nobody writes to, whose other end only
+  // this process holds; the program reads its end when this process ends,
+  // however that ends. Otherwise it is empty.
+  bool InputEndsWithCaller = false;
 };
 
 struct TRunResult {

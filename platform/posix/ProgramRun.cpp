@@ -71,8 +71,8 @@ TRunResult NotStarted(const Text& AReason) {
 // async-signal-safe calls. What InitOwnSessionAttributes gives a spawn, and
 // the end of the thread that forked it ends it too. An exec that fails
 // reports its errno on AReport.
-[[noreturn]] void ExecTied(const char* AProgram, char* const* AArgs, char* const* AEnvironment, int AOut, int AErr,
-                           int AReport, pid_t AParent) {
+[[noreturn]] void ExecTied(const char* AProgram, char* const* AArgs, char* const* AEnvironment, int AIn, int AOut,
+                           int AErr, int AReport, pid_t AParent) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   // The parent process ended before the line above: nobody waits.
   if (::getppid() != AParent) ::_exit(127);
@@ -81,7 +81,7 @@ TRunResult NotStarted(const Text& AReason) {
   for (int Signal = 1; Signal < NSIG; ++Signal) ::sigaction(Signal, &Default, nullptr);
   int Error = 0;
   if (::setsid() < 0) Error = errno;
-  const int Null = ::open("/dev/null", O_RDONLY);
+  const int Null = AIn >= 0 ? AIn : ::open("/dev/null", O_RDONLY);
   if (Null < 0) Error = errno;
   const auto Place = [&](int AFrom, int ATo) {
     if (Error != 0) return;
@@ -108,8 +108,8 @@ TRunResult NotStarted(const Text& AReason) {
 // is killed (a hand-over's Windows launcher would go on asking with the
 // Linux lock gone). The caller blocks until the child ends, so the thread
 // lives as long as the child may. 0, or the errno of a start that failed.
-int StartTied(pid_t& AChild, std::vector<std::string>& AArgs, std::vector<std::string>& AEnvironment, int AOut,
-              int AErr) {
+int StartTied(pid_t& AChild, std::vector<std::string>& AArgs, std::vector<std::string>& AEnvironment, int AIn,
+              int AOut, int AErr) {
   int Report[2];
   if (::pipe2(Report, O_CLOEXEC) != 0) return errno;
   TScopedFd ReportRead(Report[0]), ReportWrite(Report[1]);
@@ -122,7 +122,7 @@ int StartTied(pid_t& AChild, std::vector<std::string>& AArgs, std::vector<std::s
   ::pthread_sigmask(SIG_SETMASK, &AllSignals, &Previous);
   const pid_t Child = ::fork();
   if (Child == 0)
-    ExecTied(Args[0], Args.data(), Environment.data(), AOut, AErr, ReportWrite.Get(), Parent);
+    ExecTied(Args[0], Args.data(), Environment.data(), AIn, AOut, AErr, ReportWrite.Get(), Parent);
   const int ForkError = errno;
   ::pthread_sigmask(SIG_SETMASK, &Previous, nullptr);
   if (Child < 0) return ForkError;
@@ -159,17 +159,22 @@ TRunResult RunToEnd(const TProgramRun& ARun) {
   TScopedFd OutRead(Out[0]), OutWrite(Out[1]);
   if (::pipe2(Err, O_CLOEXEC | O_NONBLOCK) != 0) return NotStarted(ErrorText(errno));
   TScopedFd ErrRead(Err[0]), ErrWrite(Err[1]);
+  // The writing end stays here, unused, until this process ends.
+  int In[2] = {-1, -1};
+  if (ARun.InputEndsWithCaller && ::pipe2(In, O_CLOEXEC) != 0) return NotStarted(ErrorText(errno));
+  TScopedFd InRead(In[0]), InWrite(In[1]);
 
   std::vector<std::string> Args = {NativePath(ARun.Executable)};
   for (const Text& Argument : ARun.Arguments) Args.push_back(NativePath(Argument));
   std::vector<std::string> Environment = EnvironmentFor(ARun.Environment);
   pid_t Child = 0;
-  if (const int Error = StartTied(Child, Args, Environment, OutWrite.Get(), ErrWrite.Get()); Error != 0)
+  if (const int Error = StartTied(Child, Args, Environment, InRead.Get(), OutWrite.Get(), ErrWrite.Get()); Error != 0)
     return NotStarted(ErrorText(Error));
   Result.Started = true;
   // Only the child writes now: the pipes report its end of writing.
   ::close(OutWrite.Release());
   ::close(ErrWrite.Release());
+  if (InRead.Get() >= 0) ::close(InRead.Release());
 
   // The child's end is watched through a pidfd where the kernel has them;
   // without one, the wait is polled.

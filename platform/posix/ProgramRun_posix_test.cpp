@@ -77,3 +77,12 @@ TEST(ProgramRunPosix, TheProgramEndsWithTheProcessThatWaitsForIt) {
   if (Ended != 1) ::kill(Program, SIGKILL);
   ::close(ProgramFd);
 }
+
+TEST(ProgramRunPosix, AnInputThatEndsWithTheCallerIsAPipeNobodyWritesTo) {
+  platform::TProgramRun Run;
+  Run.Executable = u"/bin/sh";
+  Run.Arguments = {u"-c", u"test -p /dev/stdin && echo pipe; read -t 0 LINE || echo nothing-yet"};
+  Run.InputEndsWithCaller = true;
+  const platform::TRunResult Result = platform::CreateSystemServices()->RunToEnd(Run);
+  EXPECT_EQ(Result.Output, "pipe\nnothing-yet\n");
+}

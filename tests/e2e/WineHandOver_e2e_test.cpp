@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+
 #include "core/Json.h"
 #include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
@@ -91,8 +93,8 @@ bool Holds(const std::string& AText, const Text& APart) { return AText.find(Text
 // Processes Wine runs the Windows program for in the prefix (the prefix in
 // their environment); a name ending in "\\" counts every program in that
 // folder.
-int RunningInPrefix(const fs::path& APrefix, const std::string& AProgram) {
-  int Count = 0;
+std::vector<int> ProcessesInPrefix(const fs::path& APrefix, const std::string& AProgram) {
+  std::vector<int> Found;
   for (const fs::directory_entry& Entry : fs::directory_iterator("/proc")) {
     const std::string Name = Entry.path().filename().string();
     if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -103,9 +105,25 @@ int RunningInPrefix(const fs::path& APrefix, const std::string& AProgram) {
     const bool Matches = AProgram.back() == '\\' ? Arguments.rfind(AProgram, 0) == 0 : Arguments == AProgram;
     if (Matches &&
         Environment.find(std::string("WINEPREFIX=") + APrefix.string() + '\0') != std::string::npos)
-      ++Count;
+      Found.push_back(std::stoi(Name));
   }
-  return Count;
+  std::sort(Found.begin(), Found.end());
+  return Found;
+}
+int RunningInPrefix(const fs::path& APrefix, const std::string& AProgram) {
+  return static_cast<int>(ProcessesInPrefix(APrefix, AProgram).size());
+}
+
+// The processes running that program file.
+std::vector<int> ProcessesOf(const fs::path& AProgram) {
+  std::vector<int> Found;
+  for (const fs::directory_entry& Entry : fs::directory_iterator("/proc")) {
+    const std::string Name = Entry.path().filename().string();
+    if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code Error;
+    if (fs::read_symlink(Entry.path() / "exe", Error) == AProgram) Found.push_back(std::stoi(Name));
+  }
+  return Found;
 }
 
 class WineHandOverE2E : public ::testing::Test {
@@ -640,4 +658,47 @@ TEST_F(WineHandOverE2E, ADoubleClickedIdentifierReachesTheSuiteUnderWine) {
   const std::string Received = WineHandOverE2E::Received();
   EXPECT_TRUE(Holds(Received, u"commandline=\"C:\\Suite\\KALVENTRA.EXE\" /OPEN=\"" + ZForm(Project) + u"\"\n"))
       << Received;
+}
+
+// The Linux launcher killed (SIGKILL: nothing of it runs) while the Windows
+// launcher asks about a running session: the Windows launcher goes with it,
+// and its box and the program it holds with that; the session runs on.
+TEST_F(WineHandOverE2E, KillingTheLinuxLauncherEndsTheWindowsLauncherAndTheProgramItHolds) {
+  StartWineWithDisplay();
+  const fs::path Project = Root->Path() / "Abgebrochen";
+  WriteIdentifier(Project, 1030);
+  ::setenv("KAL_SUITE_STAYS", "1", 1);
+  ASSERT_EQ(Launch(Project, true).ExitCode, 0);
+  ASSERT_NE(Received(), "");
+  const std::vector<int> Session = ProcessesInPrefix(*Prefix, "C:\\Suite\\KALVENTRA.EXE");
+  ASSERT_EQ(Session.size(), 1u);
+  fs::remove(Record());
+
+  auto Killed = std::async(std::launch::async, [&] { return Launch(Project, true); });
+  const auto Deadline = TClock::now() + Ceiling;
+  while (WindowsTitled("Confirm").empty() && TClock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(WindowsTitled("Confirm").empty()) << "the Windows launcher never asked";
+  const std::string WindowsLauncher = "C:\\" + ProgramFiles + "\\Kalventra Launcher\\Start_Kalventra.exe";
+  EXPECT_EQ(RunningInPrefix(*Prefix, WindowsLauncher), 1);
+  // The session and the program held to start.
+  EXPECT_EQ(RunningStandIns(*Prefix), 2);
+  const std::vector<int> LinuxLauncher = ProcessesOf(Linux() / "Start_Kalventra");
+  ASSERT_EQ(LinuxLauncher.size(), 1u);
+  ::kill(LinuxLauncher.front(), SIGKILL);
+  EXPECT_EQ(Outcome(Killed, *Prefix).ExitCode, 128 + SIGKILL);
+
+  const auto Gone = [&] {
+    return RunningInPrefix(*Prefix, WindowsLauncher) == 0 &&
+           ProcessesInPrefix(*Prefix, "C:\\Suite\\KALVENTRA.EXE") == Session && WindowsTitled("Confirm").empty();
+  };
+  const auto GoneBy = TClock::now() + Ceiling;
+  while (!Gone() && TClock::now() < GoneBy) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(RunningInPrefix(*Prefix, WindowsLauncher), 0);
+  EXPECT_EQ(ProcessesInPrefix(*Prefix, "C:\\Suite\\KALVENTRA.EXE"), Session) << "the session ended or another runs";
+  EXPECT_TRUE(WindowsTitled("Confirm").empty());
+  // The held program, gone, never ran: nothing wrote the record anew.
+  EXPECT_FALSE(fs::exists(Record()));
+  ::unsetenv("KAL_SUITE_STAYS");
+  EndWine();
 }
