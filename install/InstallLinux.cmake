@@ -1,12 +1,15 @@
 # Run by `cmake --install` (install/CMakeLists.txt sets the KAL_ variables).
 
-# The settings file: the template when none exists, never overwritten.
+# The settings file: the template when none exists, never overwritten. A
+# kept one is listed in the install manifest all the same: it is ours to
+# remove with the rest.
 set(Settings "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${KAL_BINDIR}/Start_Kalventra.ini")
 if(NOT EXISTS "${Settings}")
   file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${KAL_BINDIR}" TYPE FILE
        FILES "${KAL_SOURCE}/Start_Kalventra.ini")
 else()
   message(STATUS "Kept: ${Settings}")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${Settings}")
 endif()
 
 # The desktop entry runs the launcher by its installed path. Exec quoting:

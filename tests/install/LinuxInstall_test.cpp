@@ -12,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +106,19 @@ std::string LineStartingWith(const std::string& AText, const std::string& AStart
   return AText.substr(At + 1, AText.find('\n', At + 1) - At - 1);
 }
 
+// What the install puts in the prefix, the kept settings file included.
+const std::vector<std::string> InstalledFiles = {
+    "bin/Start_Kalventra", "bin/PdxDump", "bin/ExplainLaunch", "bin/Start_Kalventra.ini",
+    "share/kalventra-launcher/Start_Kalventra.ini.template", "share/applications/kalventra-launcher.desktop",
+    "share/mime/packages/kalventra-project.xml", "share/icons/hicolor/scalable/apps/kalventra-launcher.svg"};
+
+std::set<std::string> Lines(const std::string& AText) {
+  std::set<std::string> Result;
+  std::istringstream Stream(AText);
+  for (std::string Line; std::getline(Stream, Line);) Result.insert(Line);
+  return Result;
+}
+
 class LinuxInstall : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,6 +130,16 @@ class LinuxInstall : public ::testing::Test {
   }
 
   TRun Install() { return RunProgram({KAL_CMAKE_COMMAND, "--install", KAL_BINARY_DIR, "--prefix", Prefix.string()}); }
+
+  std::set<std::string> Manifest() const {
+    return Lines(ReadFileBytes(fs::path(KAL_BINARY_DIR) / "install_manifest.txt"));
+  }
+  std::set<std::string> ExpectedManifest() const {
+    std::set<std::string> Result;
+    for (const std::string& Each : InstalledFiles) Result.insert((Prefix / Each).string());
+    return Result;
+  }
+
 
   testing_support::TTempFolder Root;
   fs::path Prefix;
@@ -184,4 +209,19 @@ TEST_F(LinuxInstall, InstallsRegistersAndOpensAProjectFromTheDesktop) {
   const TRun Again = Install();
   ASSERT_EQ(Again.ExitCode, 0) << Again.Output;
   EXPECT_EQ(ReadFileBytes(Settings), Edited);
+}
+
+TEST_F(LinuxInstall, EveryInstallListsTheSettingsFileItKeeps) {
+  const TRun Installed = Install();
+  ASSERT_EQ(Installed.ExitCode, 0) << Installed.Output;
+  EXPECT_EQ(Manifest(), ExpectedManifest());
+
+  // Installing again keeps what the administrator wrote, and still lists it.
+  const fs::path Settings = Prefix / "bin" / "Start_Kalventra.ini";
+  const std::string Edited = ReadFileBytes(Settings) + "1030=/opt/suite/KALVENTRA.EXE\r\n";
+  WriteFileBytes(Settings, Edited);
+  const TRun Again = Install();
+  ASSERT_EQ(Again.ExitCode, 0) << Again.Output;
+  EXPECT_EQ(ReadFileBytes(Settings), Edited);
+  EXPECT_EQ(Manifest(), ExpectedManifest());
 }
