@@ -54,6 +54,8 @@ const std::vector<TWrapCase> WrapCases = {
       "wineboot -i"}},
 };
 
+void PrintTo(const TWrapCase& ACase, std::ostream* AStream) { *AStream << ACase.Label; }
+
 class WrapLinesCases : public ::testing::TestWithParam<TWrapCase> {};
 
 TEST_P(WrapLinesCases, BreaksAfterBlanksWithinTheWidthAndKeepsEveryCharacter) {
