@@ -75,8 +75,8 @@ int RunAndWait(const std::vector<std::string>& AArgs) {
 constexpr int XMessageYes = 101;
 constexpr int XMessageNo = 102;
 constexpr int XMessageOk = 103;
-// xmessage breaks no line: its window is as wide as the longest one, and
-// where that is wider than the screen the rest is never seen.
+// xmessage breaks no line, and its window grows only so wide: the rest of a
+// long line is cut off.
 constexpr size_t XMessageColumns = 60;
 
 int AskWithXMessage(const std::string& AProgram, const std::string& ATitle, const std::string& AMessage,

@@ -1,6 +1,6 @@
 #pragma once
 // Breaking a message into lines for a box that does not break them itself
-// (xmessage shows each line whole, in one window as wide as the longest).
+// (xmessage, whose window cuts a long line off).
 #include <cstddef>
 #include <string>
 #include <string_view>
