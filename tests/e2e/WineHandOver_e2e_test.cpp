@@ -42,6 +42,18 @@ std::string Variable(const char* AName, const std::string& ADefault) {
 const fs::path WindowsBin = Variable("KAL_WINDOWS_BINDIR", KAL_WINDOWS_BINDIR_DEFAULT);
 const std::string Wine = Variable("KAL_WINE", "/usr/lib/wine/wine64");
 const std::string WineServer = Variable("KAL_WINESERVER", "/usr/lib/wine/wineserver64");
+const fs::path WindowsSetup = WindowsBin / ("Kalventra-Launcher-" KAL_VERSION "-setup.exe");
+
+// A checkout where only the native build was made has nothing to hand over
+// to: a skip, with what to build. scripts/test-all.sh names the Windows build
+// (KAL_WINDOWS_BINDIR), and there a missing one is a failure. Empty when the
+// tests run.
+std::string WindowsBuildMissing() {
+  if (!Variable("KAL_WINDOWS_BINDIR", "").empty() || fs::exists(WindowsSetup)) return std::string();
+  return "no Windows build to hand over to: " + WindowsSetup.string() +
+         " is missing. Build the Windows twin (cmake --preset win64 && cmake --build --preset win64), "
+         "or name its bin folder with KAL_WINDOWS_BINDIR; scripts/test-all.sh does both";
+}
 
 fs::path BuiltProgram(const char* AName) { return fs::path(platform::ExecutablePath()).parent_path() / AName; }
 
@@ -113,7 +125,8 @@ class WineHandOverE2E : public ::testing::Test {
   static void SetUpTestSuite() {
     Root = new testing_support::TTempFolder();
     Prefix = new fs::path(Root->Path() / "wine prefix");
-    const fs::path Setup = WindowsBin / ("Kalventra-Launcher-" KAL_VERSION "-setup.exe");
+    if (!WindowsBuildMissing().empty()) return;  // each test says so
+    const fs::path Setup = WindowsSetup;
     ASSERT_TRUE(fs::exists(Setup)) << Setup << ": build the Windows twin first (scripts/test-all.sh does)";
     const platform::TRunResult Booted = RunProgram(Wine, {u"wineboot", u"-i"}, WineEnvironment());
     ASSERT_TRUE(Booted.Started) << TextToUtf8(Booted.Reason);
@@ -141,6 +154,7 @@ class WineHandOverE2E : public ::testing::Test {
   }
 
   void SetUp() override {
+    if (const std::string Missing = WindowsBuildMissing(); !Missing.empty()) GTEST_SKIP() << Missing;
     // A stand-in that a test before left still ending would be a running
     // session to the next launch, which would ask about it.
     const auto Deadline = TClock::now() + Ceiling;
