@@ -6,6 +6,7 @@
 #include <tlhelp32.h>
 #include "tests/e2e/LaunchHarness.h"
 #include "tests/e2e/LauncherProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace e2e {
 
@@ -82,7 +83,7 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   TScopedHandle Process(Info.hProcess);
   TScopedHandle Thread(Info.hThread);
 
-  const ULONGLONG Deadline = ::GetTickCount64() + 60000;
+  const ULONGLONG Deadline = ::GetTickCount64() + testing_support::ProgramCeilingMilliseconds;
   HWND Answered = nullptr;
   while (::WaitForSingleObject(Process.Get(), 50) == WAIT_TIMEOUT) {
     if (::GetTickCount64() > Deadline) {
@@ -132,7 +133,7 @@ TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, c
   DWORD Got = 0;
   while (::ReadFile(Reader.Get(), Chunk, sizeof Chunk, &Got, nullptr) && Got > 0)
     Result.Output.append(Chunk, Got);
-  ::WaitForSingleObject(Process.Get(), 60000);
+  ::WaitForSingleObject(Process.Get(), testing_support::ProgramCeilingMilliseconds);
   DWORD ExitCode = 0;
   ::GetExitCodeProcess(Process.Get(), &ExitCode);
   Result.ExitCode = static_cast<int>(ExitCode);
@@ -237,7 +238,7 @@ void TLauncherProcess::Answer(int AAnswer) { FState->Answer(AAnswer); }
 
 TLaunchResult TLauncherProcess::WaitForEnd() {
   if (!Started()) return TLaunchResult{};
-  const ULONGLONG Deadline = ::GetTickCount64() + 60000;
+  const ULONGLONG Deadline = ::GetTickCount64() + testing_support::ProgramCeilingMilliseconds;
   while (!FState->Ended(50)) {
     if (::GetTickCount64() > Deadline) {
       Kill();
