@@ -17,7 +17,7 @@ void CheckSettingsLookup(const uint8_t* AData, size_t ASize) {
   TMemoryStream File;
   File.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
   File.SetPosition(0);
-  const TSettingsMatch Match = FindVersionLine(File, Version);
+  const TSettingsMatch Match = FindSettingLine(File, IntToText(Version));
 
   TStringList Lines;
   Lines.SetText(DecodeTextFile(Bytes, &platform::AnsiToText));

@@ -195,13 +195,6 @@ std::vector<TSettingsLine> LinesNamedLike(TStream& AText, const Text& AWord, siz
   return Result;
 }
 
-TSettingsMatch FindVersionLine(TStream& AText, int32_t AVersion) { return FindSettingLine(AText, IntToText(AVersion)); }
-
-TSettingsMatch FindVersionLine(const Text& APath, int32_t AVersion) {
-  const std::unique_ptr<TStream> File = platform::OpenFileForReading(APath);
-  return FindVersionLine(*File, AVersion);
-}
-
 std::unique_ptr<TStream> TSettingsFile::OpenForReading(const Text& APath) {
   return platform::OpenFileForReading(APath);
 }

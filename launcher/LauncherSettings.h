@@ -31,13 +31,9 @@ struct TSettingsMatch {
 };
 
 // Reads the text once, front to back, keeping no more than the matching
-// line's value, and stops at that line. Raises the platform's errors when
-// the file cannot be opened or read.
-TSettingsMatch FindVersionLine(const Text& APath, int32_t AVersion);
-TSettingsMatch FindVersionLine(TStream& AText, int32_t AVersion);
-
-// The same for a line of another name (ASCII letters, letter case ignored),
-// such as "wineprefix". The hand-over lines are written by hand on Linux,
+// line's value, and stops at that line. The name is a version in decimal,
+// or another name (ASCII letters, letter case ignored) such as
+// "wineprefix". The hand-over lines are written by hand on Linux,
 // often as "name = value": with BlanksAroundEquals, blanks and tabs
 // between the name and "=" and at the start of the value are passed over.
 // The version lines keep their exact form.

@@ -75,7 +75,7 @@ TEST(LauncherSettings, LookupFollowsTheLineRules) {
   for (const Case& C : Cases) {
     TTempFolder Folder;
     WriteFileBytes(Folder.Path() / "Start.ini", C.Content);
-    const TSettingsMatch Match = FindVersionLine(Folder / u"Start.ini", C.Version);
+    const TSettingsMatch Match = TSettingsFile(Folder / u"Start.ini").Find(IntToText(C.Version));
     EXPECT_EQ(Match.Value, C.Expected) << C.Name;
     EXPECT_EQ(Match.LineNumber, C.Line) << C.Name;
     EXPECT_EQ(Match.Encoding, C.Encoding) << C.Name;
@@ -142,10 +142,11 @@ TEST(LauncherSettings, AMatchFarIntoAHugeFileIsFoundAcrossReadBlocks) {
   for (int I = 0; I < 400000; ++I) Content += "garbage line number " + std::to_string(I) + (I % 2 ? "=\x01\xFF\r\n" : "\r");
   Content += "1030=C:\\at the end.exe";
   WriteFileBytes(Folder.Path() / "Start.ini", Content);
-  const TSettingsMatch Match = FindVersionLine(Folder / u"Start.ini", 1030);
+  TSettingsFile Settings(Folder / u"Start.ini");
+  const TSettingsMatch Match = Settings.Find(u"1030");
   EXPECT_EQ(Match.Value, u"C:\\at the end.exe");
   EXPECT_EQ(Match.LineNumber, 400001);
-  EXPECT_EQ(FindVersionLine(Folder / u"Start.ini", 1031).LineNumber, 0);
+  EXPECT_EQ(Settings.Find(u"1031").LineNumber, 0);
 }
 
 TEST(LauncherSettings, AFileBeingWrittenCannotBeRead) {
@@ -153,5 +154,5 @@ TEST(LauncherSettings, AFileBeingWrittenCannotBeRead) {
   WriteFileBytes(Folder.Path() / "Start.ini", "1030=x\n");
   testing_support::THeldForWriting Writer(Folder / u"Start.ini");
   ASSERT_TRUE(Writer.Held());
-  EXPECT_THROW(FindVersionLine(Folder / u"Start.ini", 1030), EFOpenError);
+  EXPECT_THROW(TSettingsFile(Folder / u"Start.ini").Find(u"1030"), EFOpenError);
 }

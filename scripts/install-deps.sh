@@ -6,8 +6,9 @@ set -euo pipefail
 
 mode=${1:-all}
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libcereal-dev pxlib-dev hyperfine)
-# The Linux install's test: desktop entry, MIME type, opening a file.
-packages+=(xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin)
+# The Linux install's test: desktop entry, MIME type, opening a file (gio;
+# xdg-open, and mimeopen, where it leaves a file under a prefix with a blank).
+packages+=(xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin libfile-mimeinfo-perl)
 # The launcher's boxes on a plain X display (xmessage), and the tool its test
 # presses their buttons with.
 packages+=(x11-utils xdotool)

@@ -43,8 +43,13 @@ for preset in dev asan; do
   ctest --preset "$preset"
 done
 
-echo "=== test: $KAL_WIN_PRESET under Wine"
-ctest --preset "$KAL_WIN_PRESET"
+# The 64-bit twin is the quick lane where the 32-bit Wine does not run
+# here; the 32-bit build's own tests run in the emulated machine below, and
+# running them here as well would only repeat them.
+if [ "$KAL_WIN_PRESET" != win32 ]; then
+  echo "=== test: $KAL_WIN_PRESET under Wine"
+  ctest --preset "$KAL_WIN_PRESET"
+fi
 kal_wine_stop
 trap - EXIT
 

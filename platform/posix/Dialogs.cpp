@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/PathLookup.h"
+#include "platform/posix/LineWrap.h"
 #include "platform/posix/PosixSupport.h"
 
 extern char** environ;
@@ -74,6 +75,9 @@ int RunAndWait(const std::vector<std::string>& AArgs) {
 constexpr int XMessageYes = 101;
 constexpr int XMessageNo = 102;
 constexpr int XMessageOk = 103;
+// xmessage breaks no line, and its window grows only so wide: the rest of a
+// long line is cut off.
+constexpr size_t XMessageColumns = 60;
 
 int AskWithXMessage(const std::string& AProgram, const std::string& ATitle, const std::string& AMessage,
                     TMsgDlgButtons AButtons) {
@@ -82,7 +86,8 @@ int AskWithXMessage(const std::string& AProgram, const std::string& ATitle, cons
                                        : "OK:" + std::to_string(XMessageOk);
   // xmessage takes the text as its last arguments: a text that starts with
   // "-" would be read as an option, so a blank goes before it.
-  const std::string Text = !AMessage.empty() && AMessage.front() == '-' ? " " + AMessage : AMessage;
+  const std::string Lines = WrappedForBox(AMessage, XMessageColumns);
+  const std::string Text = !Lines.empty() && Lines.front() == '-' ? " " + Lines : Lines;
   const int Code = RunAndWait({AProgram, "-center", "-title", ATitle, "-buttons", Buttons, "-default",
                                Question ? "Yes" : "OK", Text});
   switch (Code) {

@@ -17,6 +17,7 @@
 #include "process/RunningProcesses.h"
 #include "tests/e2e/LaunchHarness.h"
 #include "tests/e2e/LauncherProcess.h"
+#include "tests/support/ChildProcess.h"
 
 extern char** environ;
 
@@ -112,7 +113,7 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
 
   // Read stderr to its end (the launcher's own end, or a minute at most).
   std::string Output;
-  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testing_support::ProgramCeilingMilliseconds);
   char Buffer[4096];
   while (std::chrono::steady_clock::now() < Deadline) {
     pollfd Poll{Pipe[0], POLLIN, 0};
@@ -274,7 +275,7 @@ void TLauncherProcess::Answer(int AAnswer) {
 TLaunchResult TLauncherProcess::WaitForEnd() {
   TLaunchResult Result;
   if (!Started()) return Result;
-  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testing_support::ProgramCeilingMilliseconds);
   while (!FState->Ended() && std::chrono::steady_clock::now() < Deadline) FState->ReadSome(50);
   if (!FState->Ended()) Kill();
   // What it wrote before it ended is in the pipe.

@@ -6,6 +6,8 @@
 #include <tlhelp32.h>
 #include "tests/e2e/LaunchHarness.h"
 #include "tests/e2e/LauncherProcess.h"
+#include "tests/e2e/MessageBoxes_win32.h"
+#include "tests/support/ChildProcess.h"
 
 namespace e2e {
 
@@ -15,38 +17,10 @@ using platform::win32::FromWide;
 using platform::win32::TScopedHandle;
 using platform::win32::Wide;
 
-// A message box's text sits in its static control of this id.
-constexpr int MessageTextId = 0xFFFF;
-
-struct TBoxSearch {
-  DWORD ProcessId;
-  HWND Box = nullptr;
-};
-
-BOOL CALLBACK FindBox(HWND AWindow, LPARAM AParam) {
-  auto* Search = reinterpret_cast<TBoxSearch*>(AParam);
-  DWORD Owner = 0;
-  ::GetWindowThreadProcessId(AWindow, &Owner);
-  wchar_t ClassName[64] = {};
-  ::GetClassNameW(AWindow, ClassName, 64);
-  if (Owner == Search->ProcessId && ::IsWindowVisible(AWindow) && std::wstring(ClassName) == L"#32770") {
-    Search->Box = AWindow;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-Text WindowText(HWND AWindow) {
-  std::vector<wchar_t> Buffer(static_cast<size_t>(::GetWindowTextLengthW(AWindow)) + 1);
-  const int Length = ::GetWindowTextW(AWindow, Buffer.data(), static_cast<int>(Buffer.size()));
-  return FromWide(Buffer.data(), static_cast<size_t>(Length));
-}
-
 // A box's title and text: the first box's, or the last one's after it.
 void RecordBox(HWND ABox, TLaunchResult& AResult) {
-  const HWND Static = ::GetDlgItem(ABox, MessageTextId);
-  const Text Title = WindowText(ABox);
-  const Text Message = Static != nullptr ? WindowText(Static) : Text();
+  const Text Title = boxes::WindowText(ABox);
+  const Text Message = boxes::Message(ABox);
   if (AResult.Title.empty()) {
     AResult.Title = Title;
     AResult.Message = Message;
@@ -59,10 +33,7 @@ void RecordBox(HWND ABox, TLaunchResult& AResult) {
 // Presses the box's only button, or the answer asked for (No unless Yes) on
 // a question.
 void AnswerBox(HWND ABox, const std::optional<int>& AAnswer) {
-  const bool Question = ::GetDlgItem(ABox, IDNO) != nullptr;
-  const int Button = !Question ? IDOK : AAnswer == platform::mrYes ? IDYES : IDNO;
-  ::PostMessageW(ABox, WM_COMMAND, MAKEWPARAM(Button, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(::GetDlgItem(ABox, Button)));
+  boxes::Press(ABox, !boxes::IsQuestion(ABox) ? IDOK : AAnswer == platform::mrYes ? IDYES : IDNO);
 }
 
 }  // namespace
@@ -82,20 +53,19 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   TScopedHandle Process(Info.hProcess);
   TScopedHandle Thread(Info.hThread);
 
-  const ULONGLONG Deadline = ::GetTickCount64() + 60000;
+  const ULONGLONG Deadline = ::GetTickCount64() + testing_support::ProgramCeilingMilliseconds;
   HWND Answered = nullptr;
   while (::WaitForSingleObject(Process.Get(), 50) == WAIT_TIMEOUT) {
     if (::GetTickCount64() > Deadline) {
       ::TerminateProcess(Process.Get(), 255);
       break;
     }
-    TBoxSearch Search{Info.dwProcessId};
-    ::EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&Search));
+    const HWND Box = boxes::FindOfProcess(Info.dwProcessId);
     // A box stays on the screen a moment after it was answered.
-    if (Search.Box == nullptr || Search.Box == Answered) continue;
-    Answered = Search.Box;
-    RecordBox(Search.Box, Result);
-    AnswerBox(Search.Box, ARequest.Answer);
+    if (Box == nullptr || Box == Answered) continue;
+    Answered = Box;
+    RecordBox(Box, Result);
+    AnswerBox(Box, ARequest.Answer);
   }
   DWORD ExitCode = 0;
   ::GetExitCodeProcess(Process.Get(), &ExitCode);
@@ -132,7 +102,7 @@ TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, c
   DWORD Got = 0;
   while (::ReadFile(Reader.Get(), Chunk, sizeof Chunk, &Got, nullptr) && Got > 0)
     Result.Output.append(Chunk, Got);
-  ::WaitForSingleObject(Process.Get(), 60000);
+  ::WaitForSingleObject(Process.Get(), testing_support::ProgramCeilingMilliseconds);
   DWORD ExitCode = 0;
   ::GetExitCodeProcess(Process.Get(), &ExitCode);
   Result.ExitCode = static_cast<int>(ExitCode);
@@ -182,14 +152,13 @@ struct TLauncherProcess::TState {
 
   // Reads a box not seen before and, with an answer to give at once, answers it.
   void LookAtBoxes() {
-    TBoxSearch Search{Info.dwProcessId};
-    ::EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&Search));
+    const HWND Found = boxes::FindOfProcess(Info.dwProcessId);
     // A box stays on the screen a moment after it was answered.
-    if (Search.Box == nullptr || Search.Box == Box) return;
-    Box = Search.Box;
+    if (Found == nullptr || Found == Box) return;
+    Box = Found;
     Answered = false;
     RecordBox(Box, Result);
-    if (AutoAnswer || ::GetDlgItem(Box, IDNO) == nullptr) Answer(AutoAnswer);
+    if (AutoAnswer || !boxes::IsQuestion(Box)) Answer(AutoAnswer);
   }
 
   void Answer(const std::optional<int>& AAnswer) {
@@ -226,7 +195,7 @@ std::optional<Text> TLauncherProcess::WaitForQuestion(uint32_t AMilliseconds) {
   while (::GetTickCount64() < Deadline) {
     const bool Ended = FState->Ended(50);
     FState->LookAtBoxes();
-    if (FState->Box != nullptr && ::GetDlgItem(FState->Box, IDNO) != nullptr)
+    if (FState->Box != nullptr && boxes::IsQuestion(FState->Box))
       return WithLineFeeds(FState->Result.LastTitle.empty() ? FState->Result.Message : FState->Result.LastMessage);
     if (Ended) return std::nullopt;
   }
@@ -237,7 +206,7 @@ void TLauncherProcess::Answer(int AAnswer) { FState->Answer(AAnswer); }
 
 TLaunchResult TLauncherProcess::WaitForEnd() {
   if (!Started()) return TLaunchResult{};
-  const ULONGLONG Deadline = ::GetTickCount64() + 60000;
+  const ULONGLONG Deadline = ::GetTickCount64() + testing_support::ProgramCeilingMilliseconds;
   while (!FState->Ended(50)) {
     if (::GetTickCount64() > Deadline) {
       Kill();

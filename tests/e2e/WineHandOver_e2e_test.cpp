@@ -1,8 +1,9 @@
 // The Linux launcher handing launches to the Windows launcher in a Wine
 // prefix: a prefix made for these tests, our Windows installer run silently
 // into it, the stand-in suite program in it, and the real Linux launcher
-// and ExplainLaunch run against real folders. Wine's boxes are found and
-// answered on the X display with xdotool.
+// and ExplainLaunch run against real folders. The Windows launcher's boxes
+// are answered from inside the prefix, by window messages to their buttons
+// (BoxAnswer.exe of the Windows build).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +34,7 @@ using testing_support::WriteFileBytes;
 namespace {
 
 using TClock = std::chrono::steady_clock;
-constexpr auto Ceiling = std::chrono::seconds(120);
+constexpr auto Ceiling = std::chrono::milliseconds(testing_support::ProgramCeilingMilliseconds);
 
 std::string Variable(const char* AName, const std::string& ADefault) {
   const char* Value = std::getenv(AName);
@@ -44,6 +45,18 @@ std::string Variable(const char* AName, const std::string& ADefault) {
 const fs::path WindowsBin = Variable("KAL_WINDOWS_BINDIR", KAL_WINDOWS_BINDIR_DEFAULT);
 const std::string Wine = Variable("KAL_WINE", "/usr/lib/wine/wine64");
 const std::string WineServer = Variable("KAL_WINESERVER", "/usr/lib/wine/wineserver64");
+const fs::path WindowsSetup = WindowsBin / ("Kalventra-Launcher-" KAL_VERSION "-setup.exe");
+
+// A checkout where only the native build was made has nothing to hand over
+// to: a skip, with what to build. scripts/test-all.sh names the Windows build
+// (KAL_WINDOWS_BINDIR), and there a missing one is a failure. Empty when the
+// tests run.
+std::string WindowsBuildMissing() {
+  if (!Variable("KAL_WINDOWS_BINDIR", "").empty() || fs::exists(WindowsSetup)) return std::string();
+  return "no Windows build to hand over to: " + WindowsSetup.string() +
+         " is missing. Build the Windows twin (cmake --preset win64 && cmake --build --preset win64), "
+         "or name its bin folder with KAL_WINDOWS_BINDIR; scripts/test-all.sh does both";
+}
 
 fs::path BuiltProgram(const char* AName) { return fs::path(platform::ExecutablePath()).parent_path() / AName; }
 
@@ -57,17 +70,27 @@ platform::TRunResult RunProgram(const std::string& AProgram, const std::vector<T
   return platform::Services().RunToEnd(Program);
 }
 
+// A 16-bit field of a Windows program's PE header, at that offset from the
+// header's start; 0 where the file has none.
+uint32_t HeaderField(const fs::path& AProgram, uint32_t AOffset) {
+  const std::string Image = ReadFileBytes(AProgram);
+  if (Image.size() < 0x40) return 0;
+  const auto Byte = [&](size_t AAt) { return AAt < Image.size() ? static_cast<uint32_t>(static_cast<uint8_t>(Image[AAt])) : 0u; };
+  const uint32_t Header = Byte(0x3C) | Byte(0x3D) << 8 | Byte(0x3E) << 16 | Byte(0x3F) << 24;
+  return Byte(size_t{Header} + AOffset) | Byte(size_t{Header} + AOffset + 1) << 8;
+}
+
 // The Windows build is the 32-bit product: in the 64-bit prefixes of these
 // tests it runs as on 64-bit Windows, its installer writing to "Program
 // Files (x86)" and to the registry's 32-bit view (Wow6432Node). Told by the
 // machine field of the launcher's PE header.
-bool WindowsBuildIs32Bit() {
-  const std::string Image = ReadFileBytes(WindowsBin / "Start_Kalventra.exe");
-  if (Image.size() < 0x40) return false;
-  const auto Byte = [&](size_t AAt) { return AAt < Image.size() ? static_cast<uint32_t>(static_cast<uint8_t>(Image[AAt])) : 0u; };
-  const uint32_t Header = Byte(0x3C) | Byte(0x3D) << 8 | Byte(0x3E) << 16 | Byte(0x3F) << 24;
-  return (Byte(Header + 4) | Byte(Header + 5) << 8) == 0x014C;
-}
+bool WindowsBuildIs32Bit() { return HeaderField(WindowsBin / "Start_Kalventra.exe", 4) == 0x014C; }
+
+// The subsystem field of the optional header (after the 4-byte signature and
+// the 20-byte file header, at the same place in both formats): 2 is a
+// windowed program, 3 a console program.
+constexpr uint32_t SubsystemOffset = 24 + 68;
+constexpr uint32_t WindowedSubsystem = 2;
 const bool Product32 = WindowsBuildIs32Bit();
 // Where the installer puts the Windows launcher, and where it records that.
 const std::string ProgramFiles = Product32 ? "Program Files (x86)" : "Program Files";
@@ -131,13 +154,17 @@ class WineHandOverE2E : public ::testing::Test {
   static void SetUpTestSuite() {
     Root = new testing_support::TTempFolder();
     Prefix = new fs::path(Root->Path() / "wine prefix");
-    const fs::path Setup = WindowsBin / ("Kalventra-Launcher-" KAL_VERSION "-setup.exe");
+    if (!WindowsBuildMissing().empty()) return;  // each test says so
+    const fs::path Setup = WindowsSetup;
     ASSERT_TRUE(fs::exists(Setup)) << Setup << ": build the Windows twin first (scripts/test-all.sh does)";
     const platform::TRunResult Booted = RunProgram(Wine, {u"wineboot", u"-i"}, WineEnvironment());
     ASSERT_TRUE(Booted.Started) << TextToUtf8(Booted.Reason);
     const platform::TRunResult Installed = RunProgram(Wine, {ToText(Setup), u"/S"}, WineEnvironment());
     ASSERT_EQ(Installed.ExitCode, 0) << Installed.ErrorOutput;
     // The stand-ins under the suite's names, and the Windows launcher's settings for them.
+    // Windowed, as a real suite program is: a console program gets a
+    // console window under Wine, beside the launcher's boxes.
+    ASSERT_EQ(HeaderField(WindowsBin / "SuiteHelper.exe", SubsystemOffset), WindowedSubsystem);
     fs::create_directories(Suite());
     fs::copy_file(WindowsBin / "SuiteHelper.exe", Suite() / "KALVENTRA.EXE");
     fs::copy_file(WindowsBin / "SuiteHelper.exe", Suite() / "SONDRAVE.EXE");
@@ -159,6 +186,7 @@ class WineHandOverE2E : public ::testing::Test {
   }
 
   void SetUp() override {
+    if (const std::string Missing = WindowsBuildMissing(); !Missing.empty()) GTEST_SKIP() << Missing;
     // A stand-in that a test before left still ending would be a running
     // session to the next launch, which would ask about it.
     const auto Deadline = TClock::now() + Ceiling;
@@ -239,31 +267,24 @@ std::vector<std::string> WindowsTitled(const std::string& ATitle) {
   return Ids;
 }
 
-// Waits for a box with that title to show, presses the key in it and waits
-// for it to go; fails when none showed within the ceiling.
-testing::AssertionResult AnswerBox(const std::string& ATitle, const char* AKey) {
-  const auto Deadline = TClock::now() + Ceiling;
-  while (TClock::now() < Deadline) {
-    const std::vector<std::string> Boxes = WindowsTitled(ATitle);
-    if (Boxes.empty()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      continue;
-    }
-    const platform::TRunResult Pressed =
-        RunProgram("xdotool", {u"key", u"--window", Utf8ToText(Boxes.front()), Utf8ToText(AKey)}, {});
-    if (Pressed.ExitCode != 0)
-      return testing::AssertionFailure() << "xdotool key: " << Pressed.ErrorOutput << TextToUtf8(Pressed.Reason);
-    // The next box looked for is not this one, still on the screen.
-    while (TClock::now() < Deadline) {
-      const std::vector<std::string> Still = WindowsTitled(ATitle);
-      if (std::find(Still.begin(), Still.end(), Boxes.front()) == Still.end()) return testing::AssertionSuccess();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return testing::AssertionFailure() << "the box \"" << ATitle << "\" stayed after " << AKey;
-  }
-  const platform::TRunResult Last = RunProgram("xdotool", {u"search", u"--name", u"."}, {});
-  return testing::AssertionFailure() << "no box \"" << ATitle << "\" showed; windows: " << Last.Output
-                                     << Last.ErrorOutput << TextToUtf8(Last.Reason);
+// Waits for a box with that title to show in the prefix, presses the button
+// (Yes, No, OK) in it and waits for it to go; fails when none showed within
+// the ceiling. A key sent on the X display went to whatever window had the
+// focus; a window message to the button reaches the box.
+testing::AssertionResult AnswerBox(const fs::path& APrefix, const std::string& ATitle, const char* AButton,
+                                   std::string* ASaid = nullptr) {
+  const platform::TRunResult Answered =
+      RunProgram(Wine, {ToText(WindowsBin / "BoxAnswer.exe"), Utf8ToText(ATitle), Utf8ToText(AButton),
+                        IntToText(std::chrono::duration_cast<std::chrono::seconds>(Ceiling).count())},
+                 {u"WINEPREFIX=" + ToText(APrefix), u"WINEDEBUG=-all"});
+  if (!Answered.Started) return testing::AssertionFailure() << "BoxAnswer.exe: " << TextToUtf8(Answered.Reason);
+  if (Answered.ExitCode != 0)
+    return testing::AssertionFailure() << "BoxAnswer.exe " << ATitle << " " << AButton << ": exit code "
+                                       << Answered.ExitCode << "\n" << Answered.ErrorOutput;
+  // It writes the message of the box it answered.
+  if (Answered.Output.empty()) return testing::AssertionFailure() << "the box \"" << ATitle << "\" said nothing";
+  if (ASaid != nullptr) *ASaid = Answered.Output;
+  return testing::AssertionSuccess();
 }
 
 // What came of a launch started in the background; one still waiting after
@@ -359,7 +380,7 @@ TEST_F(WineHandOverE2E, TwoDoubleClicksLeaveOneProgramAndNoStartsNothing) {
   for (int Round = 0; Round < 3; ++Round) {
     auto First = std::async(std::launch::async, [&] { return Launch(Project, true); });
     auto Second = std::async(std::launch::async, [&] { return Launch(Project, true); });
-    EXPECT_TRUE(AnswerBox("Confirm", "n")) << "round " << Round;
+    EXPECT_TRUE(AnswerBox(*Prefix, "Confirm", "No")) << "round " << Round;
     EXPECT_EQ(Outcome(First, *Prefix).ExitCode, 0);
     EXPECT_EQ(Outcome(Second, *Prefix).ExitCode, 0);
     EXPECT_EQ(RunningStandIns(*Prefix), 1) << "round " << Round;
@@ -389,7 +410,7 @@ TEST_F(WineHandOverE2E, ALaunchWaitsOnLinuxWhileTheOneBeforeItAsks) {
   EXPECT_EQ(RunningInPrefix(*Prefix, "C:\\" + ProgramFiles + "\\Kalventra Launcher\\Start_Kalventra.exe"), 1);
 
   for (const char* Which : {"first", "second"}) {
-    EXPECT_TRUE(AnswerBox("Confirm", "n")) << Which;
+    EXPECT_TRUE(AnswerBox(*Prefix, "Confirm", "No")) << Which;
   }
   EXPECT_EQ(Outcome(First, *Prefix).ExitCode, 0);
   EXPECT_EQ(Outcome(Second, *Prefix).ExitCode, 0);
@@ -408,7 +429,9 @@ TEST_F(WineHandOverE2E, AStopTheWindowsLauncherMakesIsForeseenAndShownUnderWine)
   EXPECT_TRUE(Holds(Json.Output, u"\"message\":\"Version of project not recognized (1029)\"")) << Json.Output;
 
   auto Launched = std::async(std::launch::async, [&] { return Launch(Project, true); });
-  EXPECT_TRUE(AnswerBox("Information", "Return"));
+  std::string Said;
+  EXPECT_TRUE(AnswerBox(*Prefix, "Information", "OK", &Said));
+  EXPECT_TRUE(Holds(Said, u"Version of project not recognized (1029)")) << Said;
   EXPECT_EQ(Outcome(Launched, *Prefix).ExitCode, 0);
   EXPECT_FALSE(fs::exists(Record()));
 }

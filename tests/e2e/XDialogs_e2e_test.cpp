@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "platform/OwnProcess.h"
@@ -17,6 +19,7 @@
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
 using testing_support::ToPath;
 using testing_support::WriteFileBytes;
 
@@ -111,4 +114,44 @@ TEST_F(XDialogs, TheQuestionIsAnsweredInAWindow) {
   EXPECT_TRUE(Running.WaitForEnd());
   EXPECT_TRUE(testing_support::WaitForFile(Root.Path() / "suite" / suite_record::FileName));
   EXPECT_TRUE(Run.WaitForEnd());
+}
+
+TEST_F(XDialogs, ALongMessageIsShownWhole) {
+  // xmessage breaks no line itself: the text it is given, recorded on the
+  // way, must come in lines a window shows whole.
+  const fs::path Shown = Root.Path() / "shown.txt";
+  const fs::path Recorder = Root.Path() / "bin" / "xmessage";
+  fs::remove(Recorder);
+  WriteFileBytes(Recorder, "#!/bin/sh\nfor Text; do :; done\nprintf '%s' \"$Text\" > '" + Shown.string() +
+                               "'\nexec '" + XMessage.string() + "' \"$@\"\n");
+  fs::permissions(Recorder, fs::perms::owner_all);
+  // A prefix that is no Wine prefix: the launcher's longest kind of message.
+  fs::create_directories(Root.Path() / "not a prefix");
+  WriteFileBytes(fs::path(Launcher).replace_extension(".ini"),
+                 "wineprefix=" + (Root.Path() / "not a prefix").string() + "\n");
+  fs::create_directories(Root.Path() / "Harbour");
+  WriteFileBytes(Root.Path() / "Harbour" / "DBID.BIN", std::string("\x06\x04\x00\x00", 4));
+
+  testing_support::TChildProcess Run(Launcher, (Root.Path() / "Harbour").string());
+  ASSERT_TRUE(Run.Started());
+  EXPECT_TRUE(PressReturnIn("Error")) << "no window showed the refusal";
+  EXPECT_TRUE(Run.WaitForEnd());
+  const std::string Text = ReadFileBytes(Shown);
+  std::istringstream Lines(Text);
+  int Count = 0;
+  // The launcher's box is 60 characters wide; the text here is ASCII.
+  for (std::string Line; std::getline(Lines, Line); ++Count) EXPECT_LE(Line.size(), 60u) << Line;
+  EXPECT_GT(Count, 2) << Text;
+  // Nothing lost at the breaks: from the prefix's name to the last words.
+  const auto Squeezed = [](std::string AText) {
+    AText.erase(std::remove_if(AText.begin(), AText.end(), [](char C) { return C == ' ' || C == '\n'; }),
+                AText.end());
+    return AText;
+  };
+  const std::string Start = Squeezed("\"" + (Root.Path() / "not a prefix").string() + "\" (wineprefix= in " +
+                                     fs::path(Launcher).replace_extension(".ini").string() + ") is not a Wine prefix");
+  const std::string End = Squeezed("the launcher never makes one. Nothing was started.");
+  const std::string Got = Squeezed(Text);
+  EXPECT_EQ(Got.rfind(Start, 0), 0u) << Text;
+  EXPECT_TRUE(Got.size() >= End.size() && Got.compare(Got.size() - End.size(), End.size(), End) == 0) << Text;
 }

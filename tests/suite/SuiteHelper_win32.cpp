@@ -1,7 +1,9 @@
 // Stands in for a suite program: records its raw command line, current
 // folder and the show state it was started with. With KAL_SUITE_STAYS set in
 // its environment it records its process id too and then stays running, as
-// a real suite program would, until it is ended.
+// a real suite program would, until it is ended. A windowed program, as a
+// real suite program is: under Wine a console program gets a console window
+// of its own, which takes the focus from the launcher's boxes.
 #include <string>
 
 #include "platform/win32/WindowsSupport.h"
@@ -13,7 +15,7 @@ std::string Utf8(const wchar_t* AText) {
 }
 }  // namespace
 
-int main() {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   STARTUPINFOW StartupInfo{};
   StartupInfo.cb = sizeof(StartupInfo);
   ::GetStartupInfoW(&StartupInfo);

@@ -9,7 +9,8 @@ constexpr const char* FileName = "received.txt";
 
 // Writes the record next to AExecutable in one step (a temporary file
 // renamed into place), so a reader never sees half of it, and shows it on
-// standard output.
+// standard output where there is one (the Windows stand-in is windowed and
+// mostly has none: the tests read the file).
 void Publish(const std::string& AExecutablePath, const std::string& ARecord);
 
 }  // namespace suite_record

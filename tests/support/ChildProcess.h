@@ -10,8 +10,9 @@ namespace testing_support {
 
 // How long a test waits for a program it started to get going or to end:
 // generous, because a busy machine, or Wine starting its first program in a
-// new prefix, can take many seconds; a wait ends as soon as the event comes.
-constexpr uint32_t ProgramCeilingMilliseconds = 60000;
+// new prefix, or a machine that is emulated instruction by instruction, can
+// take many seconds; a wait ends as soon as the event comes.
+constexpr uint32_t ProgramCeilingMilliseconds = 180000;
 
 class TChildProcess {
  public:
