@@ -50,6 +50,15 @@ if [ "$KAL_WIN_PRESET" != win32 ]; then
   echo "=== test: $KAL_WIN_PRESET under Wine"
   ctest --preset "$KAL_WIN_PRESET"
 fi
+# Where the 32-bit Wine runs, the 64-bit build still shows what it foresees
+# of a 32-bit suite program on a system whose Wine has no 32-bit part (that
+# part hidden for the test); where it does not run, the run above did.
+if [ "$KAL_WIN_PRESET" = win32 ]; then
+  echo "=== build and test: win64, a 32-bit program where Wine has no 32-bit part"
+  cmake --preset win64 >/dev/null
+  cmake --build --preset win64 --target platform_test
+  ctest --preset win64 -R '^platform_wine32_hidden_test$'
+fi
 kal_wine_stop
 trap - EXIT
 

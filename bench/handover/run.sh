@@ -1,31 +1,38 @@
 #!/usr/bin/env bash
 # Times the Linux launcher's hand-over to the Windows launcher in a Wine
 # prefix (native launcher start to its exit: Wine runs the Windows launcher,
-# which starts the suite program) against the floor: the same suite program
-# started directly with the same Wine in the same prefix. Both cold (no
-# wineserver: every run pays for starting it and the prefix's services) and
-# warm (a persistent wineserver already running).
-# Two more rows show where the time goes: the Windows launcher run directly
-# with Wine (the hand-over without its Linux side), and a Windows program
-# that only sets the busy cursor, the Windows launcher's first step.
+# which starts the suite program) against what it cannot do without:
+#   windows-launcher  the Windows launcher run directly with the same Wine
+#                     (goal: the hand-over costs it 5 % more at most);
+#   floor             one Windows program that sets the busy cursor and
+#                     starts the same windowed suite program, nothing else
+#                     (goal, warm: the Windows launcher within 1.15x of it);
+#   busy-cursor-only  that program setting the cursor only;
+#   direct            the suite program started directly with Wine.
+# Both cold (no wineserver: every run pays for starting it and the prefix's
+# services) and warm (a persistent wineserver already running).
 #   bash bench/handover/run.sh
-# Builds nothing: needs build/dev (cmake --preset dev && cmake --build --preset dev)
-# and build/win64 (cmake --preset win64 && cmake --build --preset win64).
+# Builds nothing: needs build/dev and the Windows build this system's Wine
+# runs: build/win32 (the shipped 32-bit product) where the 32-bit Wine runs,
+# else build/win64 under the 64-bit Wine.
 # Runs in a prefix of its own under a temporary folder, with an X display of
 # its own, and removes both at the end. Takes a few minutes.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 native=$PWD/build/dev/bin
-windows=$PWD/build/win64/bin
-installer=$windows/Kalventra-Launcher-1.0.0-setup.exe
 project=$PWD/examples/Harbour
-# The 32-bit Wine does not run where the kernel runs no 32-bit programs.
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
+if wine --version >/dev/null 2>&1 && [ -d build/win32/bin ]; then
+  windows=$PWD/build/win32/bin wine=wine wineserver=wineserver compiler=i686-w64-mingw32-g++
+  program_files='Program Files (x86)'
+else
+  windows=$PWD/build/win64/bin wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver64
+  compiler=x86_64-w64-mingw32-g++ program_files='Program Files'
+fi
+installer=$windows/Kalventra-Launcher-1.0.0-setup.exe
 warm_runs=40
 cold_runs=15
 [ -x "$native/Start_Kalventra" ] && [ -f "$windows/SuiteHelper.exe" ] && [ -f "$installer" ] || {
-  echo "Build the dev and win64 presets first (cmake --build --preset dev; cmake --build --preset win64)." >&2
+  echo "Build the dev preset and the Windows one first (cmake --build --preset dev; cmake --build --preset win32, or win64 where the 32-bit Wine does not run)." >&2
   exit 1
 }
 
@@ -59,7 +66,7 @@ echo "Making the prefix and installing the Windows launcher ..." >&2
 suite_dir=$WINEPREFIX/drive_c/Suite
 mkdir -p "$suite_dir"
 cp "$windows/SuiteHelper.exe" "$suite_dir/KALVENTRA.EXE"
-printf '1030=C:\\Suite\\KALVENTRA.EXE\r\n' >>"$WINEPREFIX/drive_c/Program Files/Kalventra Launcher/Start_Kalventra.ini"
+printf '1030=C:\\Suite\\KALVENTRA.EXE\r\n' >>"$WINEPREFIX/drive_c/$program_files/Kalventra Launcher/Start_Kalventra.ini"
 mkdir "$work/native"
 cp "$native/Start_Kalventra" "$work/native/"
 printf 'wineprefix=%s\nwine=%s\n' "$WINEPREFIX" "$wine" >"$work/native/Start_Kalventra.ini"
@@ -86,13 +93,14 @@ bash "$work/settle.sh"
 exit 0
 EOF
 
-# The program that only sets the busy cursor, built here: it is no product.
-x86_64-w64-mingw32-g++ -O2 -municode -mwindows -static -o "$work/BusyCursorOnly.exe" bench/handover/BusyCursorOnly.cpp
+# The floor program, built here: it is no product.
+"$compiler" -O2 -municode -mwindows -static -o "$work/BusyCursorStart.exe" bench/handover/BusyCursorStart.cpp
 
 handover=("$work/native/Start_Kalventra" "$project")
 direct=("$wine" 'C:\Suite\KALVENTRA.EXE' "/OPEN=$windows_project")
-windows_launcher=("$wine" 'C:\Program Files\Kalventra Launcher\Start_Kalventra.exe' "$windows_project")
-busy_cursor=("$wine" "$work/BusyCursorOnly.exe")
+windows_launcher=("$wine" "C:\\$program_files\\Kalventra Launcher\\Start_Kalventra.exe" "$windows_project")
+floor=("$wine" "$work/BusyCursorStart.exe" 'C:\Suite\KALVENTRA.EXE' "/OPEN=$windows_project")
+busy_cursor=("$wine" "$work/BusyCursorStart.exe")
 
 # Each launch must reach the suite program, with the project as the argument.
 reaches_suite() {  # name, command...
@@ -107,10 +115,12 @@ reaches_suite() {  # name, command...
 reaches_suite hand-over "${handover[@]}"
 reaches_suite direct "${direct[@]}"
 reaches_suite "Windows launcher" "${windows_launcher[@]}"
+reaches_suite floor "${floor[@]}"
 # hyperfine -N splits its commands as a shell would.
 handover=$(printf '%q ' "${handover[@]}")
 direct=$(printf '%q ' "${direct[@]}")
 windows_launcher=$(printf '%q ' "${windows_launcher[@]}")
+floor=$(printf '%q ' "${floor[@]}")
 busy_cursor=$(printf '%q ' "${busy_cursor[@]}")
 
 echo "Warm ..." >&2
@@ -122,6 +132,7 @@ hyperfine -N --warmup 5 --runs "$warm_runs" --export-json "$work/warm.json" \
   --prepare "bash $work/settle.sh" -n hand-over "$handover" \
   --prepare "bash $work/settle.sh" -n direct "$direct" \
   --prepare "bash $work/settle.sh" -n windows-launcher "$windows_launcher" \
+  --prepare "bash $work/settle.sh" -n floor "$floor" \
   --prepare "bash $work/settle.sh" -n busy-cursor-only "$busy_cursor" >&2
 
 echo "Cold ..." >&2
@@ -129,20 +140,22 @@ hyperfine -N --runs "$cold_runs" --export-json "$work/cold.json" \
   --prepare "bash $work/cold.sh" -n hand-over "$handover" \
   --prepare "bash $work/cold.sh" -n direct "$direct" \
   --prepare "bash $work/cold.sh" -n windows-launcher "$windows_launcher" \
+  --prepare "bash $work/cold.sh" -n floor "$floor" \
   --prepare "bash $work/cold.sh" -n busy-cursor-only "$busy_cursor" >&2
 
 python3 - "$work/cold.json" "$work/warm.json" <<'PY'
 import json, sys
-goals = {"cold": 1.3, "warm": 2.5}
-print("| server | hand-over (ms) | direct (ms) | hand-over / direct | goal "
-      "| Windows launcher alone | busy cursor only |")
-print("|---|---:|---:|---:|---:|---:|---:|")
+print("| server | hand-over (ms) | Windows launcher | hand-over / Windows launcher (goal <= 1.05x) "
+      "| floor | Windows launcher / floor (goal, warm: <= 1.15x) | busy cursor only | direct |")
+print("|---|---:|---:|---:|---:|---:|---:|---:|")
 for kind, path in zip(("cold", "warm"), sys.argv[1:]):
     means = {r["command"]: r["mean"] * 1000 for r in json.load(open(path))["results"]}
-    direct = means["direct"]
-    ratio = means["hand-over"] / direct
-    mark = "met" if ratio <= goals[kind] else "missed"
-    rows = [f"{means[name]:.0f} ms ({means[name] / direct:.2f}x)" for name in ("windows-launcher", "busy-cursor-only")]
-    print(f"| {kind} | {means['hand-over']:.0f} | {direct:.0f} | {ratio:.2f}x | <= {goals[kind]}x, {mark} "
-          f"| {rows[0]} | {rows[1]} |")
+    launcher, floor = means["windows-launcher"], means["floor"]
+    handover_ratio = means["hand-over"] / launcher
+    floor_ratio = launcher / floor
+    handover_mark = "met" if handover_ratio <= 1.05 else "missed"
+    floor_mark = ("met" if floor_ratio <= 1.15 else "missed") if kind == "warm" else "no goal"
+    print(f"| {kind} | {means['hand-over']:.0f} | {launcher:.0f} | {handover_ratio:.2f}x, {handover_mark} "
+          f"| {floor:.0f} | {floor_ratio:.2f}x, {floor_mark} | {means['busy-cursor-only']:.0f} "
+          f"| {means['direct']:.0f} |")
 PY
