@@ -1,7 +1,7 @@
 #pragma once
 // The launch's fixed rules, each in one place: the version gates, where the
 // legacy write goes in SONDRAVE.INI, the suite's executables and where they
-run.
+// run.
 #include <array>
 #include <cstdint>
 #include <string_view>

@@ -27,6 +27,14 @@ constexpr bool RowsInOrder() {
 }
 static_assert(RowsInOrder(), "one row per stop, in the order of TLaunchStop");
 
+// The error report ends the program with its own exit code.
+constexpr bool ReportsEndAlike() {
+  for (const TStopRow& Row : StopRows)
+    if (Row.Shown == TStopShown::ErrorReport && Row.ExitCode != ErrorReportExitCode) return false;
+  return true;
+}
+static_assert(ReportsEndAlike(), "a stop shown by the error report ends with its exit code");
+
 }  // namespace
 
 const TStopRow& StopRow(TLaunchStop AStop) { return StopRows[static_cast<size_t>(AStop)]; }
