@@ -45,8 +45,8 @@ void WriteLegacySettings(const TLegacyFacts& ALegacy) {
 }
 
 // Shows where the plan stops, as its row says, and ends the program with
-// the row's exit code.
-[[noreturn]] void ShowStop(const TLaunchPlan& APlan) {
+// the row's exit code; with 0, the sequence simply ends.
+void ShowStop(const TLaunchPlan& APlan) {
   const TStopRow& Row = StopRow(APlan.Stop);
   switch (Row.Shown) {
     case TStopShown::Nothing:
@@ -62,7 +62,7 @@ void WriteLegacySettings(const TLegacyFacts& ALegacy) {
       // released (ErrorReportExitCode).
       throw Exception(APlan.ErrorKind, APlan.Message);
   }
-  throw TProgramEnd{Row.ExitCode};
+  if (Row.ExitCode != 0) throw TProgramEnd{Row.ExitCode};
 }
 
 // A start the system refused: reported, and the program ends with exit
@@ -143,7 +143,7 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
   const TLaunchPlan Plan = PlanLaunch(AParameters, platform::ExecutablePath());
   ProjectDir = Plan.ProjectDir;
   ExeToStart = Plan.ExeToStart;
-  if (Plan.Outcome == TLaunchOutcome::Stop) ShowStop(Plan);
+  if (Plan.Outcome == TLaunchOutcome::Stop) return ShowStop(Plan);
   // The lock stays held while the Windows launcher runs: a second
   // double-click waits for it, as it would on Windows.
   if (Plan.Outcome == TLaunchOutcome::HandOver) return HandOverToWine(*Plan.HandOver);
