@@ -20,10 +20,13 @@ class Exception : public std::exception {
   std::string FWhat;
 };
 
+// Each class names its kind as KindName too, for a kind that is reported
+// without raising the error.
 #define KAL_DECLARE_EXCEPTION(Name, Base)                                       \
   class Name : public Base {                                                    \
    public:                                                                      \
-    explicit Name(Text AMessage) : Base(u## #Name, std::move(AMessage)) {}      \
+    static constexpr const char16_t* KindName = u## #Name;                      \
+    explicit Name(Text AMessage) : Base(KindName, std::move(AMessage)) {}       \
                                                                                 \
    protected:                                                                   \
     Name(Text AKind, Text AMessage) : Base(std::move(AKind), std::move(AMessage)) {} \

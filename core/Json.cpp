@@ -1,11 +1,12 @@
 #include "core/Json.h"
 
+#include "core/HexDigits.h"
+
 namespace {
 
 Text Hex4(char16_t AUnit) {
-  static constexpr char16_t Digits[] = u"0123456789abcdef";
   Text Result = u"\\u";
-  for (int Shift = 12; Shift >= 0; Shift -= 4) Result += Digits[(AUnit >> Shift) & 0xF];
+  for (int Shift = 12; Shift >= 0; Shift -= 4) Result += LowerHexDigit((AUnit >> Shift) & 0xF);
   return Result;
 }
 
@@ -39,4 +40,56 @@ Text JsonString(std::u16string_view AText) {
     }
   }
   return Result + u"\"";
+}
+
+void TJsonWriter::BeforeValue() {
+  if (FAfterKey) {
+    FAfterKey = false;
+    return;
+  }
+  if (FHasItems.empty()) return;
+  if (FHasItems.back()) FText += u',';
+  FHasItems.back() = true;
+}
+
+TJsonWriter& TJsonWriter::Open(char16_t ABracket) {
+  BeforeValue();
+  FText += ABracket;
+  FHasItems.push_back(false);
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::Close(char16_t ABracket) {
+  FText += ABracket;
+  if (!FHasItems.empty()) FHasItems.pop_back();
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::BeginObject() { return Open(u'{'); }
+TJsonWriter& TJsonWriter::EndObject() { return Close(u'}'); }
+TJsonWriter& TJsonWriter::BeginArray() { return Open(u'['); }
+TJsonWriter& TJsonWriter::EndArray() { return Close(u']'); }
+
+TJsonWriter& TJsonWriter::Key(std::u16string_view AName) {
+  BeforeValue();
+  FText += JsonString(AName) + u":";
+  FAfterKey = true;
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::String(std::u16string_view AText) { return Json(JsonString(AText)); }
+TJsonWriter& TJsonWriter::Number(int64_t AValue) { return Json(IntToText(AValue)); }
+TJsonWriter& TJsonWriter::Bool(bool AValue) { return Json(AValue ? u"true" : u"false"); }
+TJsonWriter& TJsonWriter::Null() { return Json(u"null"); }
+
+TJsonWriter& TJsonWriter::Json(std::u16string_view AJson) {
+  BeforeValue();
+  FText += AJson;
+  return *this;
+}
+
+void TJsonWriter::Clear() {
+  FText.clear();
+  FHasItems.clear();
+  FAfterKey = false;
 }

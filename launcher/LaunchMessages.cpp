@@ -69,6 +69,8 @@ Text WineCannotStartMessage(const Text& AWineSetting, const Text& ASettingsFile,
          u". Nothing was started.";
 }
 
+Text NotOnSearchPathProblem() { return u"no program of that name on the PATH"; }
+
 Text ProjectOutsidePrefixMessage(const Text& AProjectDir, const Text& APrefix) {
   return u"The project folder \"" + AProjectDir + u"\" is on no drive of the Wine prefix \"" + APrefix +
          u"\". Nothing was started.";

@@ -39,6 +39,9 @@ Text NotAWinePrefixMessage(const Text& APrefix, const Text& ASettingsFile);
 Text WindowsLauncherNotRecordedMessage(const Text& APrefix, const Text& AKey, const Text& ASettingsFile);
 Text WindowsLauncherMissingMessage(const Text& AWindowsLauncher, const Text& ASource, const Text& APrefix);
 Text WineCannotStartMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& AReason);
+// Why Wine cannot start when wine= names no path: the PATH has no program
+// of that name.
+Text NotOnSearchPathProblem();
 Text ProjectOutsidePrefixMessage(const Text& AProjectDir, const Text& APrefix);
 Text ProjectNameNotForWindowsMessage(const Text& AProjectDir, const Text& AName, const Text& AWhy);
 // Why Windows cannot hold a name: it holds a character Windows forbids

@@ -32,21 +32,10 @@ TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALaunch
   TSettingsFile Settings(LauncherSettingsFile(Launcher));
   Plan.HandOver = PlanWineHandOver(Settings, Plan.ProjectDir);
   if (Plan.HandOver) {
-    switch (Plan.HandOver->Problem) {
-      case THandOverProblem::None:
-        Plan.Outcome = TLaunchOutcome::HandOver;
-        return Plan;
-      case THandOverProblem::PrefixUnusable:
-        return StopWith(TLaunchStop::WinePrefixUnusable, Plan.HandOver->Message);
-      case THandOverProblem::WindowsLauncherMissing:
-        return StopWith(TLaunchStop::WindowsLauncherMissing, Plan.HandOver->Message);
-      case THandOverProblem::WineCannotStart:
-        return StopWith(TLaunchStop::WineCannotStart, Plan.HandOver->Message);
-      case THandOverProblem::PathOutsidePrefix:
-        return StopWith(TLaunchStop::ProjectOutsidePrefix, Plan.HandOver->Message);
-      case THandOverProblem::PathNotForWindows:
-        return StopWith(TLaunchStop::ProjectNameNotForWindows, Plan.HandOver->Message);
-    }
+    if (Plan.HandOver->Problem != THandOverProblem::None)
+      return StopWith(TLaunchStop::HandOverRefused, Plan.HandOver->Message);
+    Plan.Outcome = TLaunchOutcome::HandOver;
+    return Plan;
   }
 
   At(TLaunchStep::VersionGate);
@@ -80,7 +69,7 @@ TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALaunch
     Plan.Legacy = LegacySettingsFor(Plan.ProjectDir);
     if (!Plan.Legacy.Writable)
       return StopWith(TLaunchStop::LegacyWriteFails, LegacyWriteFailureMessage(Plan.Legacy.File, Plan.Legacy.Problem),
-                      EIniFileException(Text()).Kind());
+                      Text(EIniFileException::KindName));
   }
 
   At(TLaunchStep::RunningSessions);

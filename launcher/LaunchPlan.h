@@ -8,6 +8,7 @@
 
 #include "core/Text.h"
 #include "launcher/LaunchFacts.h"
+#include "launcher/LaunchStops.h"
 #include "launcher/WineHandOver.h"
 #include "platform/Services.h"
 
@@ -17,24 +18,6 @@ namespace Start_Kalventra {
 // asked first whether the running suite programs may be closed, or (on
 // Linux) the launch is handed to the Windows launcher in a Wine prefix.
 enum class TLaunchOutcome { Start, Stop, AskFirst, HandOver };
-
-// Why a launch stops.
-enum class TLaunchStop {
-  None,                // it does not stop
-  NoParameter,         // nothing shown
-  TooOld,              // no identifier, or a version below the oldest one opened
-  SettingsUnreadable,  // the error report
-  NotRecognized,       // no usable line for the version
-  ProgramMissing,      // the program named for the version is not there
-  ProgramCannotStart,  // it is there, but the system would not run it
-  LegacyWriteFails,    // the error report: SONDRAVE.INI cannot take the folder
-  // The hand-over to Wine cannot go ahead (WineHandOver.h).
-  WinePrefixUnusable,
-  WindowsLauncherMissing,
-  WineCannotStart,
-  ProjectOutsidePrefix,
-  ProjectNameNotForWindows,
-};
 
 // The launch's steps, in the order it takes them.
 enum class TLaunchStep { Parameter, VersionGate, Settings, Program, LegacyWrite, RunningSessions };
@@ -65,8 +48,9 @@ struct TLaunchPlan {
   TLaunchStop Stop = TLaunchStop::None;
   // The step the plan was decided at; the later ones were not looked at.
   TLaunchStep LastStep = TLaunchStep::Parameter;
-  // What the user is shown where the launch stops or asks: a box's text,
-  // or for the error report its kind and message.
+  // What the user is shown where the launch stops or asks: a box's text
+  // (the question, when it asks first), or for the error report its kind
+  // and message.
   Text ErrorKind;
   Text Message;
 

@@ -20,15 +20,10 @@ using Start_Kalventra::TLaunchOutcome;
 using Start_Kalventra::TLaunchPlan;
 using Start_Kalventra::TLaunchStop;
 using testing_support::ToText;
+using testing_support::VersionBytes;
 using testing_support::WriteFileBytes;
 
 namespace {
-
-std::string VersionBytes(int32_t AVersion) {
-  std::string Result(4, '\0');
-  for (int I = 0; I < 4; ++I) Result[static_cast<size_t>(I)] = static_cast<char>((AVersion >> (8 * I)) & 0xFF);
-  return Result;
-}
 
 // A launcher in suite/, its program beside it, a project and a Windows
 // folder of their own; nothing runs unless a test says so.

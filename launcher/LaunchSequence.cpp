@@ -41,32 +41,28 @@ void WriteLegacySettings(const TLegacyFacts& ALegacy) {
   // there yet.
   platform::ForceFolder(platform::ExtractFilePath(ALegacy.File));
   TIniFile Settings(ALegacy.File);
-  Settings.WriteString(u"Directories", u"DatabaseDir", ALegacy.Value);
+  Settings.WriteString(Text(LegacySettingsSection), Text(LegacySettingsKey), ALegacy.Value);
 }
 
-// Shows where the plan stops, as each stop is shown.
+// Shows where the plan stops, as its row says, and ends the program with
+// the row's exit code; with 0, the sequence simply ends.
 void ShowStop(const TLaunchPlan& APlan) {
-  switch (APlan.Stop) {
-    case TLaunchStop::None:
-    case TLaunchStop::NoParameter:
-      return;
-    case TLaunchStop::TooOld:
-    case TLaunchStop::NotRecognized:
+  const TStopRow& Row = StopRow(APlan.Stop);
+  switch (Row.Shown) {
+    case TStopShown::Nothing:
+      break;
+    case TStopShown::Information:
       ShowInformation(APlan.Message);
-      return;
-    case TLaunchStop::SettingsUnreadable:
-    case TLaunchStop::LegacyWriteFails:
-      throw Exception(APlan.ErrorKind, APlan.Message);
-    case TLaunchStop::ProgramMissing:
-    case TLaunchStop::ProgramCannotStart:
-    case TLaunchStop::WinePrefixUnusable:
-    case TLaunchStop::WindowsLauncherMissing:
-    case TLaunchStop::WineCannotStart:
-    case TLaunchStop::ProjectOutsidePrefix:
-    case TLaunchStop::ProjectNameNotForWindows:
+      break;
+    case TStopShown::Error:
       ShowError(APlan.Message);
-      throw TProgramEnd{1};
+      break;
+    case TStopShown::ErrorReport:
+      // Reported as any error nothing handled, once the launch lock is
+      // released (ErrorReportExitCode).
+      throw Exception(APlan.ErrorKind, APlan.Message);
   }
+  if (Row.ExitCode != 0) throw TProgramEnd{Row.ExitCode};
 }
 
 // A start the system refused: reported, and the program ends with exit
@@ -94,9 +90,10 @@ void HandOverToWine(const THandOverFacts& AFacts) {
   throw TProgramEnd{1};
 }
 
-bool RunningSessionStep(const Text& ARunningExe, uint32_t AHeldProcessId) {
-  if (ARunningExe.empty()) return true;
-  const int Answer = platform::Services().MessageDialog(RunningSessionQuestion(ARunningExe),
+bool RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId) {
+  RunningExe = APlan.RunningExe;
+  if (APlan.Outcome != TLaunchOutcome::AskFirst) return true;
+  const int Answer = platform::Services().MessageDialog(APlan.Message,
                                                         platform::TMsgDlgType::Confirmation,
                                                         platform::mbYes | platform::mbNo, 0, -1, -1, Text());
   if (Answer != platform::mrYes) return false;
@@ -155,8 +152,7 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
   THeldStart Program(Plan.Start);
   if (!Program.Created().Started) ReportStartFailure(Plan, Program.Created().Reason);
   if (Plan.Legacy.Needed) WriteLegacySettings(Plan.Legacy);
-  RunningExe = Plan.RunningExe;
-  if (!RunningSessionStep(RunningExe, Program.ProcessId())) return;
+  if (!RunningSessionStep(Plan, Program.ProcessId())) return;
   LaunchExecutable(Plan, Program);
 }
 
@@ -175,11 +171,11 @@ int RunProgram() {
     ExitCode = End.ExitCode;
   } catch (const Exception& Error) {
     platform::Services().ReportApplicationError(Error.Kind(), Error.Message());
-    ExitCode = 1;
+    ExitCode = ErrorReportExitCode;
   } catch (const std::bad_alloc&) {
     const EOutOfMemory Error(OutOfMemoryMessage);
     platform::Services().ReportApplicationError(Error.Kind(), Error.Message());
-    ExitCode = 1;
+    ExitCode = ErrorReportExitCode;
   }
   // Handed a launch by the Linux launcher: it ran, and this is how it ended.
   if (platform::EnvironmentValue(HandOverOutcomeVariable) == u"1")

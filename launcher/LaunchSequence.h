@@ -16,7 +16,8 @@ namespace Start_Kalventra {
 extern Text ProjectDir;
 // The executable for the project's version, as the settings file gives it.
 extern Text ExeToStart;
-// The lower-case file name of the first running suite program found.
+// The lower-case file name of the first running suite program found, as
+// the running-session step keeps it.
 extern Text RunningExe;
 
 // Thrown to end the program with an exit code once a decision is final.
@@ -30,11 +31,12 @@ struct TProgramEnd {
 // (AHeldProcessId; 0 is none) is left alone.
 std::vector<Text> CloseRunningSessions(uint32_t AHeldProcessId = 0);
 
-// Step 9 of the main sequence: when a suite program runs (ARunningExe is
-// its name), asks whether to close it and closes the sessions on Yes. False
-// when nothing may start; a session that cannot be closed is reported and
-// ends the program. The held program (AHeldProcessId) is no session.
-bool RunningSessionStep(const Text& ARunningExe, uint32_t AHeldProcessId = 0);
+// The running-session step, between the legacy write and the start: keeps
+// the plan's running suite program in RunningExe and, where the plan asks
+// first, asks its question and closes the sessions on Yes. False when
+// nothing may start; a session that cannot be closed is reported and ends
+// the program. The held program (AHeldProcessId) is no session.
+bool RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId = 0);
 
 // Starts the planned program: lets the held one run, or starts it where
 // nothing could be held. A start that fails is reported and ends the

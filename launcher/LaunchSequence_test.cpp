@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "launcher/LaunchMessages.h"
 #include "platform/PathLookup.h"
 #include "platform/PathText.h"
 #include "tests/support/FakeServices.h"
@@ -155,6 +156,14 @@ class RunningSessionGuard : public ::testing::Test {
   static TFakeServices::TProcess Process(uint32_t AId, const Text& AName) {
     return {AId, P(u"C:\\Suite\\") + AName};
   }
+  // A plan that asks first about AExe, as planning makes it.
+  static Start_Kalventra::TLaunchPlan AskingAbout(const Text& AExe) {
+    Start_Kalventra::TLaunchPlan Plan;
+    Plan.Outcome = Start_Kalventra::TLaunchOutcome::AskFirst;
+    Plan.RunningExe = AExe;
+    Plan.Message = Start_Kalventra::RunningSessionQuestion(AExe);
+    return Plan;
+  }
 
   TFakeServices Fake;
   platform::TScopedServices Scope{Fake};
@@ -191,7 +200,8 @@ TEST_F(RunningSessionGuard, FindsTheSuiteProgramsByTheirFileNames) {
 
 TEST_F(RunningSessionGuard, NothingRunningMeansNoCallAndNoPause) {
   Fake.Processes = {Process(1, u"explorer.exe")};
-  EXPECT_TRUE(Start_Kalventra::RunningSessionStep(u""));
+  EXPECT_TRUE(Start_Kalventra::RunningSessionStep(Start_Kalventra::TLaunchPlan()));
+  EXPECT_EQ(Start_Kalventra::RunningExe, u"");
   EXPECT_TRUE(Start_Kalventra::CloseRunningSessions().empty());
   EXPECT_TRUE(Fake.Dialogs.empty());
   EXPECT_TRUE(Fake.CloseRequests.empty());
@@ -201,7 +211,8 @@ TEST_F(RunningSessionGuard, NothingRunningMeansNoCallAndNoPause) {
 TEST_F(RunningSessionGuard, TheQuestionAndItsAnswers) {
   Fake.Processes = {Process(7, u"KALVENTRA.EXE")};
   Fake.DialogAnswer = platform::mrNo;
-  EXPECT_FALSE(Start_Kalventra::RunningSessionStep(u"kalventra.exe"));
+  EXPECT_FALSE(Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe")));
+  EXPECT_EQ(Start_Kalventra::RunningExe, u"kalventra.exe");
   ASSERT_EQ(Fake.Dialogs.size(), 1u);
   const auto& Dialog = Fake.Dialogs[0];
   EXPECT_EQ(Dialog.Message,
@@ -213,9 +224,9 @@ TEST_F(RunningSessionGuard, TheQuestionAndItsAnswers) {
   EXPECT_TRUE(Fake.CloseRequests.empty());
 
   Fake.DialogAnswer = platform::mrCancel;  // the box closed otherwise: no
-  EXPECT_FALSE(Start_Kalventra::RunningSessionStep(u"kalventra.exe"));
+  EXPECT_FALSE(Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe")));
   Fake.DialogAnswer = platform::mrYes;
-  EXPECT_TRUE(Start_Kalventra::RunningSessionStep(u"kalventra.exe"));
+  EXPECT_TRUE(Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe")));
   EXPECT_EQ(Fake.CloseRequests, std::vector<uint32_t>{7});
   EXPECT_TRUE(Fake.Processes.empty());
 }
@@ -248,7 +259,7 @@ TEST_F(RunningSessionGuard, ASessionThatCannotBeEndedIsVisitedOnceAndStopsTheSta
   Fake.Dialogs.clear();
   Fake.DialogAnswer = platform::mrYes;
   try {
-    Start_Kalventra::RunningSessionStep(u"sondrave.exe");
+    Start_Kalventra::RunningSessionStep(AskingAbout(u"sondrave.exe"));
     ADD_FAILURE() << "the step went on";
   } catch (const Start_Kalventra::TProgramEnd& End) {
     EXPECT_EQ(End.ExitCode, 1);

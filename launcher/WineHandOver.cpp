@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/HexDigits.h"
 #include "core/MemoryStream.h"
 #include "launcher/LaunchMessages.h"
+#include "launcher/LaunchRules.h"
 #include "launcher/LauncherSettings.h"
 #include "platform/Files.h"
 #include "platform/PathLookup.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr std::array<std::u16string_view, 2> InstallKeys = {u"Software\\Wow6432Node\\Kalventra\\Launcher",
                                                            u"Software\\Kalventra\\Launcher"};
 constexpr std::u16string_view InstallValue = u"InstallDir";
+// An install key as the user reads it, under its root.
+Text InstallKeyName(std::u16string_view AKey) { return u"HKEY_LOCAL_MACHINE\\" + Text(AKey); }
 constexpr std::u16string_view WindowsLauncherName = u"Start_Kalventra.exe";
 constexpr std::u16string_view WindowsExplainName = u"ExplainLaunch.exe";
 constexpr std::array<std::u16string_view, 3> HandOverNames = {u"wineprefix", u"wine", u"winelauncher"};
@@ -44,8 +48,7 @@ Text ShellQuoted(const Text& AWord) {
 
 Text DescribeCharacter(char16_t AChar) {
   if (AChar >= 0x20) return u"\"" + Text(1, AChar) + u"\"";
-  const char16_t Digits[] = u"0123456789ABCDEF";
-  return Text(u"the control character U+00") + Digits[AChar >> 4] + Digits[AChar & 15];
+  return Text(u"the control character U+00") + char16_t(UpperHexDigit(AChar >> 4)) + char16_t(UpperHexDigit(AChar));
 }
 
 // Why the name a Windows form stopped at cannot be one there.
@@ -75,7 +78,7 @@ Text RecordedWindowsLauncher(const Text& APrefix, Text& ASource) {
   for (const std::u16string_view Key : InstallKeys) {
     const std::optional<Text> Folder = wineprefix::RegistryString(Bytes, Text(Key), Text(InstallValue));
     if (!Folder || Folder->empty()) continue;
-    ASource = u"HKEY_LOCAL_MACHINE\\" + Text(Key) + u", " + Text(InstallValue);
+    ASource = InstallKeyName(Key) + u", " + Text(InstallValue);
     return *Folder + (Folder->back() == u'\\' ? u"" : u"\\") + Text(WindowsLauncherName);
   }
   return Text();
@@ -104,8 +107,7 @@ void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
     AFacts.WindowsLauncher = RecordedWindowsLauncher(AFacts.Prefix, AFacts.WindowsLauncherSource);
     if (AFacts.WindowsLauncher.empty())
       return Refuse(THandOverProblem::WindowsLauncherMissing,
-                    WindowsLauncherNotRecordedMessage(AFacts.Prefix, u"HKEY_LOCAL_MACHINE\\" + Text(InstallKeys[1]),
-                                                      Settings));
+                    WindowsLauncherNotRecordedMessage(AFacts.Prefix, InstallKeyName(InstallKeys[1]), Settings));
   }
   AFacts.WindowsLauncherFile = wineprefix::LinuxFormOf(AFacts.Prefix, AFacts.WindowsLauncher);
   if (AFacts.WindowsLauncherFile.empty() || !platform::FileExists(AFacts.WindowsLauncherFile))
@@ -116,7 +118,7 @@ void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
                                                             : AFacts.WineSetting;
   Text Problem;
   if (AFacts.Wine.empty())
-    Problem = u"no program of that name on the PATH";
+    Problem = NotOnSearchPathProblem();
   else if (!platform::FileExists(AFacts.Wine))
     Problem = platform::NoSuchFileText();
   else
@@ -193,7 +195,7 @@ Text WineLastWords(const std::string& AErrorOutput) {
 }
 
 std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir) {
-  if (!platform::SuiteRunsUnderWine || !ASettings.Exists()) return std::nullopt;
+  if (!SuiteRunsUnderWine() || !ASettings.Exists()) return std::nullopt;
   THandOverFacts Facts;
   Facts.SettingsFile = ASettings.Path();
   try {
@@ -243,7 +245,7 @@ std::vector<TUnusedSetting> UnusedHandOverLines(TSettingsFile& ASettings) {
         Reason = u"blanks before the name";
       else if (Used[Known] != Each.LineNumber)
         Reason = u"line " + IntToText(Used[Known]) + u" names " + Name + u" first, and the first one counts";
-      else if (!platform::SuiteRunsUnderWine)
+      else if (!SuiteRunsUnderWine())
         Reason = u"this launcher starts the suite itself";
       else if (Used[0] == 0)
         Reason = u"without a wineprefix line nothing is handed to Wine";

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "launcher/LaunchRules.h"
 #include "launcher/LaunchSequence.h"
-#include "platform/ProgramFormat.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/TestFiles.h"
 
@@ -27,7 +27,7 @@ TEST(WineHandOver, OnlyTheLinuxLauncherHandsOverAndOnlyWithAPrefixLine) {
   EXPECT_FALSE(Plan());
   // A Windows launcher starts the suite itself, whatever its settings say.
   WriteFileBytes(Folder.Path() / "Start_Kalventra.ini", "wineprefix=/nowhere\r\n");
-  EXPECT_EQ(Plan().has_value(), platform::SuiteRunsUnderWine);
+  EXPECT_EQ(Plan().has_value(), Start_Kalventra::SuiteRunsUnderWine());
 }
 
 

@@ -12,8 +12,7 @@ namespace platform {
 // Otherwise false, with the system's own words for the refusal.
 bool ProgramWouldStart(const Text& APath, Text& AReason);
 
-// Whether the suite's programs, which exist for Windows only, run on this
-// system only under Wine.
-extern const bool SuiteRunsUnderWine;
+// Whether this system runs Windows programs itself.
+extern const bool RunsWindowsPrograms;
 
 }  // namespace platform

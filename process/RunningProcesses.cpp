@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/HexDigits.h"
 #include "platform/PathText.h"
 #include "platform/Versions.h"
 
@@ -41,9 +42,8 @@ std::unique_ptr<TProcessEntry> EntryFor(platform::TProcessHandle AProcess, uintp
 }
 
 Text Hex4(uint16_t AValue) {
-  static const char16_t Digits[] = u"0123456789ABCDEF";
   Text Result(4, u'0');
-  for (int I = 3; I >= 0; --I, AValue >>= 4) Result[static_cast<size_t>(I)] = Digits[AValue & 15];
+  for (int I = 3; I >= 0; --I, AValue >>= 4) Result[static_cast<size_t>(I)] = UpperHexDigit(AValue);
   return Result;
 }
 

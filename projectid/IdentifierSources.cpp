@@ -4,10 +4,16 @@
 #include "projectid/BinaryIdentifier.h"
 #include "projectid/ParadoxIdentifier.h"
 
-const std::array<TIdentifierSource, 2> IdentifierSources = {{
+namespace {
+
+constexpr TIdentifierSource Sources[] = {
     {u"DBID.BIN", u"bin", ReadBinaryIdentifierVersion},
     {u"DBID.DB", u"db", ReadParadoxIdentifierVersion},
-}};
+};
+
+}  // namespace
+
+const std::span<const TIdentifierSource> IdentifierSources = Sources;
 
 bool IsIdentifierFileName(const Text& AName) {
   for (const TIdentifierSource& Source : IdentifierSources)

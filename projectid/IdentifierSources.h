@@ -3,8 +3,8 @@
 // asked: DBID.BIN, then the Paradox table DBID.DB of older projects. The
 // project-folder rules, the identifier table and the launch reports all
 // read this list; a new source is one entry and its reader.
-#include <array>
 #include <cstdint>
+#include <span>
 
 #include "core/Text.h"
 
@@ -20,7 +20,7 @@ struct TIdentifierSource {
   TVersionReader ReadVersion;
 };
 
-extern const std::array<TIdentifierSource, 2> IdentifierSources;
+extern const std::span<const TIdentifierSource> IdentifierSources;
 
 // True when AName is an identifier file's name, ASCII letter case ignored.
 bool IsIdentifierFileName(const Text& AName);

@@ -9,11 +9,12 @@
 using Start_Kalventra::TLaunchOutcome;
 using Start_Kalventra::TLaunchPlan;
 using Start_Kalventra::TLaunchStep;
+using Start_Kalventra::HandOverProblemName;
+using Start_Kalventra::StopRow;
 using Start_Kalventra::TLaunchStop;
 
 namespace {
 
-Text YesNo(bool AValue) { return AValue ? u"true" : u"false"; }
 Text Quoted(const Text& AText) { return u"\"" + AText + u"\""; }
 
 // One "label: text" line, the text's later lines indented under it.
@@ -38,6 +39,11 @@ Text OneLine(Text AText) {
   return AText;
 }
 
+void ReportAnotherLaunch(TReport& AReport, const TLaunchPlan& APlan) {
+  if (APlan.AnotherLaunchInProgress)
+    AReport.Line(u"Another launch", u"in progress: the launcher would wait for it to end, then decide afresh");
+}
+
 }  // namespace
 
 Text DecisionName(TLaunchOutcome AOutcome) {
@@ -54,22 +60,8 @@ Text StopName(const TLaunchPlan& APlan) {
   // Asking first is reported as a stop of its own: the launch goes on only
   // on the user's Yes.
   if (APlan.Outcome == TLaunchOutcome::AskFirst) return u"runningSession";
-  switch (APlan.Stop) {
-    case TLaunchStop::None: return u"none";
-    case TLaunchStop::NoParameter: return u"noParameter";
-    case TLaunchStop::TooOld: return u"tooOld";
-    case TLaunchStop::SettingsUnreadable: return u"settingsUnreadable";
-    case TLaunchStop::NotRecognized: return u"notRecognized";
-    case TLaunchStop::ProgramMissing: return u"programMissing";
-    case TLaunchStop::ProgramCannotStart: return u"programCannotStart";
-    case TLaunchStop::LegacyWriteFails: return u"legacyWriteFails";
-    case TLaunchStop::WinePrefixUnusable: return u"winePrefixUnusable";
-    case TLaunchStop::WindowsLauncherMissing: return u"windowsLauncherMissing";
-    case TLaunchStop::WineCannotStart: return u"wineCannotStart";
-    case TLaunchStop::ProjectOutsidePrefix: return u"projectOutsidePrefix";
-    case TLaunchStop::ProjectNameNotForWindows: return u"projectNameNotForWindows";
-  }
-  return Text();
+  if (APlan.Stop == TLaunchStop::HandOverRefused) return Text(HandOverProblemName(APlan.HandOver->Problem));
+  return Text(StopRow(APlan.Stop).Name);
 }
 
 int LaunchReportExitCode(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan) {
@@ -93,8 +85,7 @@ void ReportHandOver(TReport& AReport, const TLaunchPlan& APlan, const TWindowsPl
   if (!Facts.WindowsParameter.empty()) AReport.Line(u"Windows parameter", Facts.WindowsParameter);
   if (APlan.Outcome != TLaunchOutcome::HandOver) return;
   AReport.Line(u"Command", Facts.CommandLine);
-  if (APlan.AnotherLaunchInProgress)
-    AReport.Line(u"Another launch", u"in progress: the launcher would wait for it to end, then decide afresh");
+  ReportAnotherLaunch(AReport, APlan);
   AReport.Line(u"Decision", u"hand over to the Windows launcher under Wine, which decides as follows");
   if (!AWindowsPlan.Known) {
     AReport.Line(u"Windows plan", u"unknown: " + AWindowsPlan.Problem);
@@ -186,7 +177,8 @@ Text LaunchReportText(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan
       Report.Line(u"Legacy write", u"none: version " + IntToText(Id.Version) + u" is " +
                                        IntToText(Start_Kalventra::FirstVersionWithoutLegacySettings) + u" or above");
     } else {
-      Report.Line(u"Legacy write", Legacy.File + u", [Directories] DatabaseDir=" + Legacy.Value);
+      Report.Line(u"Legacy write", Legacy.File + u", [" + Text(Start_Kalventra::LegacySettingsSection) + u"] " +
+                                      Text(Start_Kalventra::LegacySettingsKey) + u"=" + Legacy.Value);
       Report.More(Legacy.Writable ? u"writable" : u"not writable: " + Legacy.Problem);
     }
   }
@@ -205,8 +197,7 @@ Text LaunchReportText(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan
     Report.Line(u"Command line", APlan.Start.CommandLine);
     Report.Line(u"Current folder", APlan.Start.CurrentFolder);
   }
-  if (APlan.AnotherLaunchInProgress)
-    Report.Line(u"Another launch", u"in progress: the launcher would wait for it to end, then decide afresh");
+  ReportAnotherLaunch(Report, APlan);
   switch (APlan.Outcome) {
     case TLaunchOutcome::Start:
       Report.Line(u"Decision", u"start the program");
@@ -224,97 +215,159 @@ Text LaunchReportText(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan
   return Report.Result();
 }
 
-Text LaunchReportJson(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan) {
-  const auto String = [](const Text& AText) { return JsonString(AText); };
-  const auto OrNull = [](bool AReached, const Text& AJson) { return AReached ? AJson : Text(u"null"); };
-  const auto& Id = APlan.Identifier;
-  const auto& Settings = APlan.Settings;
-  const auto& Legacy = APlan.Legacy;
+namespace {
 
-  Text Identifier = u"{";
+// The member AName: AWrite's value when AKnown, otherwise null.
+template <class TWrite>
+void MemberOrNull(TJsonWriter& AJson, std::u16string_view AName, bool AKnown, TWrite AWrite) {
+  AJson.Key(AName);
+  if (AKnown) AWrite();
+  else AJson.Null();
+}
+
+void StringOrNull(TJsonWriter& AJson, std::u16string_view AName, bool AKnown, const Text& AText) {
+  MemberOrNull(AJson, AName, AKnown, [&] { AJson.String(AText); });
+}
+
+void BoolOrNull(TJsonWriter& AJson, std::u16string_view AName, bool AKnown, bool AValue) {
+  MemberOrNull(AJson, AName, AKnown, [&] { AJson.Bool(AValue); });
+}
+
+void StringList(TJsonWriter& AJson, const std::vector<Text>& AItems) {
+  AJson.BeginArray();
+  for (const Text& Item : AItems) AJson.String(Item);
+  AJson.EndArray();
+}
+
+// Each identifier source's file and presence (null where it was not looked
+// for), then the file that gave the version.
+void IdentifierJson(TJsonWriter& AJson, const Start_Kalventra::TIdentifierFacts& AId) {
+  AJson.BeginObject();
   for (const TIdentifierSource& Source : IdentifierSources) {
     const TIdentifierLook* Look = nullptr;
-    for (const TIdentifierLook& Each : Id.Looked)
+    for (const TIdentifierLook& Each : AId.Looked)
       if (Each.Source == &Source) Look = &Each;
     const Text Name = Source.ReportName;
-    Identifier += u"\"" + Name + u"File\":" + OrNull(Look != nullptr, String(Look ? Look->File : Text())) + u",\"" +
-                  Name + u"Exists\":" + OrNull(Look != nullptr, YesNo(Look && Look->Found)) + u",";
+    StringOrNull(AJson, Name + u"File", Look != nullptr, Look ? Look->File : Text());
+    BoolOrNull(AJson, Name + u"Exists", Look != nullptr, Look && Look->Found);
   }
-  Identifier += u"\"file\":" + (Id.File.empty() ? Text(u"null") : String(Id.File)) + u",\"version\":" +
-                IntToText(Id.Version) + u"}";
-  const Text SettingsJson =
-      u"{\"file\":" + String(Settings.File) + u",\"exists\":" + YesNo(Settings.Exists) + u",\"encoding\":" +
-      OrNull(Settings.Exists && Settings.ErrorKind.empty(), String(EncodingName(Settings.Match.Encoding))) +
-      u",\"line\":" + OrNull(Settings.Match.LineNumber > 0, IntToText(Settings.Match.LineNumber)) + u",\"value\":" +
-      OrNull(Settings.Match.LineNumber > 0, String(Settings.Match.Value)) + u",\"error\":" +
-      OrNull(!Settings.ErrorKind.empty(), String(Settings.ErrorKind + u": " + Settings.ErrorMessage)) + u"}";
-  const Text Program = u"{\"value\":" + String(APlan.ExeToStart) + u",\"path\":" + String(APlan.Program) +
-                       u",\"exists\":" + YesNo(APlan.ProgramExists) + u",\"starts\":" +
-                       OrNull(APlan.ProgramExists, YesNo(APlan.ProgramStarts)) + u"}";
-  const Text LegacyJson = u"{\"needed\":" + YesNo(Legacy.Needed) + u",\"file\":" +
-                          OrNull(Legacy.Needed, String(Legacy.File)) + u",\"section\":\"Directories\"" +
-                          u",\"key\":\"DatabaseDir\",\"value\":" + OrNull(Legacy.Needed, String(Legacy.Value)) +
-                          u",\"writable\":" + OrNull(Legacy.Needed, YesNo(Legacy.Writable)) + u",\"problem\":" +
-                          OrNull(Legacy.Needed && !Legacy.Writable, String(Legacy.Problem)) + u"}";
-  Text Sessions = u"[";
-  for (const auto& Session : APlan.Sessions) {
-    if (Sessions.size() > 1) Sessions += u",";
-    Sessions += u"{\"processId\":";
-    Sessions += IntToText(static_cast<int64_t>(Session.ProcessID)) + u",\"file\":" + String(Session.Filename) + u"}";
-  }
-  Sessions += u"]";
-  const Text Start = u"{\"commandLine\":" + String(APlan.Start.CommandLine) + u",\"arguments\":[" +
-                     String(APlan.Start.Executable) + u"," + String(APlan.Start.OpenArgument) +
-                     u"],\"currentFolder\":" + String(APlan.Start.CurrentFolder) + u"}";
+  StringOrNull(AJson, u"file", !AId.File.empty(), AId.File);
+  AJson.Key(u"version").Number(AId.Version);
+  AJson.EndObject();
+}
 
-  Text HandOver = u"null";
-  if (APlan.HandOver) {
-    const auto& Facts = *APlan.HandOver;
-    const auto OrNullText = [&](const Text& AText) { return AText.empty() ? Text(u"null") : String(AText); };
-    const auto List = [&](const std::vector<Text>& AItems) {
-      Text Result = u"[";
-      for (const Text& Item : AItems) {
-        if (Result.size() > 1) Result += u',';
-        Result += String(Item);
-      }
-      return Result + u"]";
-    };
-    const bool Ready = APlan.Outcome == TLaunchOutcome::HandOver;
-    HandOver = u"{\"settingsFile\":" + String(Facts.SettingsFile) + u",\"prefixSetting\":" +
-               String(Facts.PrefixSetting) + u",\"prefix\":" + String(Facts.Prefix) + u",\"wineSetting\":" +
-               String(Facts.WineSetting) + u",\"wine\":" + OrNullText(Facts.Wine) + u",\"windowsLauncher\":" +
-               OrNullText(Facts.WindowsLauncher) + u",\"windowsLauncherSource\":" +
-               OrNullText(Facts.WindowsLauncherSource) + u",\"windowsLauncherFile\":" +
-               OrNullText(Facts.WindowsLauncherFile) + u",\"windowsParameter\":" +
-               OrNullText(Facts.WindowsParameter) + u",\"command\":" + OrNull(Ready, String(Facts.CommandLine)) +
-               u",\"arguments\":" + OrNull(Ready, List([&] {
-                 std::vector<Text> All = {Facts.Run.Executable};
-                 All.insert(All.end(), Facts.Run.Arguments.begin(), Facts.Run.Arguments.end());
-                 return All;
-               }())) +
-               u",\"environment\":" + OrNull(Ready, List(Facts.Run.Environment)) + u",\"windowsPlan\":" +
-               OrNull(Ready && AWindowsPlan.Known, AWindowsPlan.Report) + u",\"windowsPlanProblem\":" +
-               OrNull(Ready && !AWindowsPlan.Known, String(AWindowsPlan.Problem)) + u"}";
+void SettingsJson(TJsonWriter& AJson, const Start_Kalventra::TSettingsFacts& ASettings) {
+  const bool Matched = ASettings.Match.LineNumber > 0;
+  AJson.BeginObject();
+  AJson.Key(u"file").String(ASettings.File).Key(u"exists").Bool(ASettings.Exists);
+  StringOrNull(AJson, u"encoding", ASettings.Exists && ASettings.ErrorKind.empty(),
+               EncodingName(ASettings.Match.Encoding));
+  MemberOrNull(AJson, u"line", Matched, [&] { AJson.Number(ASettings.Match.LineNumber); });
+  StringOrNull(AJson, u"value", Matched, ASettings.Match.Value);
+  StringOrNull(AJson, u"error", !ASettings.ErrorKind.empty(), ASettings.ErrorKind + u": " + ASettings.ErrorMessage);
+  AJson.EndObject();
+}
+
+void ProgramJson(TJsonWriter& AJson, const TLaunchPlan& APlan) {
+  AJson.BeginObject();
+  AJson.Key(u"value").String(APlan.ExeToStart).Key(u"path").String(APlan.Program);
+  AJson.Key(u"exists").Bool(APlan.ProgramExists);
+  BoolOrNull(AJson, u"starts", APlan.ProgramExists, APlan.ProgramStarts);
+  AJson.EndObject();
+}
+
+void LegacyJson(TJsonWriter& AJson, const Start_Kalventra::TLegacyFacts& ALegacy) {
+  AJson.BeginObject();
+  AJson.Key(u"needed").Bool(ALegacy.Needed);
+  StringOrNull(AJson, u"file", ALegacy.Needed, ALegacy.File);
+  AJson.Key(u"section").String(Start_Kalventra::LegacySettingsSection);
+  AJson.Key(u"key").String(Start_Kalventra::LegacySettingsKey);
+  StringOrNull(AJson, u"value", ALegacy.Needed, ALegacy.Value);
+  BoolOrNull(AJson, u"writable", ALegacy.Needed, ALegacy.Writable);
+  StringOrNull(AJson, u"problem", ALegacy.Needed && !ALegacy.Writable, ALegacy.Problem);
+  AJson.EndObject();
+}
+
+void SessionsJson(TJsonWriter& AJson, const TLaunchPlan& APlan) {
+  AJson.BeginArray();
+  for (const auto& Session : APlan.Sessions) {
+    AJson.BeginObject();
+    AJson.Key(u"processId").Number(static_cast<int64_t>(Session.ProcessID));
+    AJson.Key(u"file").String(Session.Filename);
+    AJson.EndObject();
   }
-  Text Unused = u"[";
+  AJson.EndArray();
+}
+
+void StartJson(TJsonWriter& AJson, const TLaunchPlan& APlan) {
+  AJson.BeginObject();
+  AJson.Key(u"commandLine").String(APlan.Start.CommandLine);
+  AJson.Key(u"arguments").BeginArray().String(APlan.Start.Executable).String(APlan.Start.OpenArgument).EndArray();
+  AJson.Key(u"currentFolder").String(APlan.Start.CurrentFolder);
+  AJson.EndObject();
+}
+
+// What the Linux side found, as far as it got; the command and the Windows
+// plan once the hand-over would go ahead.
+void HandOverJson(TJsonWriter& AJson, const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan) {
+  const auto& Facts = *APlan.HandOver;
+  const bool Ready = APlan.Outcome == TLaunchOutcome::HandOver;
+  const auto Found = [&](std::u16string_view AName, const Text& AText) {
+    StringOrNull(AJson, AName, !AText.empty(), AText);
+  };
+  AJson.BeginObject();
+  AJson.Key(u"settingsFile").String(Facts.SettingsFile).Key(u"prefixSetting").String(Facts.PrefixSetting);
+  AJson.Key(u"prefix").String(Facts.Prefix).Key(u"wineSetting").String(Facts.WineSetting);
+  Found(u"wine", Facts.Wine);
+  Found(u"windowsLauncher", Facts.WindowsLauncher);
+  Found(u"windowsLauncherSource", Facts.WindowsLauncherSource);
+  Found(u"windowsLauncherFile", Facts.WindowsLauncherFile);
+  Found(u"windowsParameter", Facts.WindowsParameter);
+  StringOrNull(AJson, u"command", Ready, Facts.CommandLine);
+  MemberOrNull(AJson, u"arguments", Ready, [&] {
+    std::vector<Text> All = {Facts.Run.Executable};
+    All.insert(All.end(), Facts.Run.Arguments.begin(), Facts.Run.Arguments.end());
+    StringList(AJson, All);
+  });
+  MemberOrNull(AJson, u"environment", Ready, [&] { StringList(AJson, Facts.Run.Environment); });
+  MemberOrNull(AJson, u"windowsPlan", Ready && AWindowsPlan.Known, [&] { AJson.Json(AWindowsPlan.Report); });
+  StringOrNull(AJson, u"windowsPlanProblem", Ready && !AWindowsPlan.Known, AWindowsPlan.Problem);
+  AJson.EndObject();
+}
+
+void UnusedSettingsJson(TJsonWriter& AJson, const TLaunchPlan& APlan) {
+  AJson.BeginArray();
   for (const auto& Each : APlan.UnusedSettings) {
-    if (Unused.size() > 1) Unused += u",";
-    Unused += u"{\"line\":" + IntToText(Each.LineNumber) + u",\"text\":" + String(Each.Line) + u",\"reason\":" +
-              String(Each.Reason) + u"}";
+    AJson.BeginObject();
+    AJson.Key(u"line").Number(Each.LineNumber).Key(u"text").String(Each.Line).Key(u"reason").String(Each.Reason);
+    AJson.EndObject();
   }
-  Unused += u"]";
+  AJson.EndArray();
+}
+
+}  // namespace
+
+Text LaunchReportJson(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan) {
   const bool HasParameter = APlan.Parameter.has_value();
-  return u"{\"parameter\":" + OrNull(HasParameter, String(APlan.Parameter.value_or(Text()))) +
-         u",\"projectFolder\":" + OrNull(HasParameter, String(APlan.ProjectDir)) + u",\"handOver\":" + HandOver +
-         u",\"identifier\":" +
-         OrNull(HasParameter && !APlan.HandOver, Identifier) + u",\"unusedSettingLines\":" + Unused +
-         u",\"settings\":" + OrNull(APlan.Reached(TLaunchStep::Settings), SettingsJson) +
-         u",\"program\":" + OrNull(APlan.Reached(TLaunchStep::Program), Program) + u",\"legacyWrite\":" +
-         OrNull(APlan.Reached(TLaunchStep::LegacyWrite), LegacyJson) + u",\"runningSessions\":" +
-         OrNull(APlan.Reached(TLaunchStep::RunningSessions), Sessions) + u",\"start\":" +
-         OrNull(APlan.Reached(TLaunchStep::Program), Start) + u",\"launchInProgress\":" +
-         YesNo(APlan.AnotherLaunchInProgress) + u",\"decision\":" + String(DecisionName(APlan.Outcome)) +
-         u",\"stop\":" + OrNull(APlan.Outcome == TLaunchOutcome::Stop || APlan.Outcome == TLaunchOutcome::AskFirst,
-                                       String(StopName(APlan))) + u",\"message\":" +
-         OrNull(!APlan.Message.empty(), String(ShownText(APlan))) + u"}\n";
+  const bool Program = APlan.Reached(TLaunchStep::Program);
+  TJsonWriter Json;
+  Json.BeginObject();
+  StringOrNull(Json, u"parameter", HasParameter, APlan.Parameter.value_or(Text()));
+  StringOrNull(Json, u"projectFolder", HasParameter, APlan.ProjectDir);
+  MemberOrNull(Json, u"handOver", APlan.HandOver.has_value(), [&] { HandOverJson(Json, APlan, AWindowsPlan); });
+  MemberOrNull(Json, u"identifier", HasParameter && !APlan.HandOver, [&] { IdentifierJson(Json, APlan.Identifier); });
+  Json.Key(u"unusedSettingLines");
+  UnusedSettingsJson(Json, APlan);
+  MemberOrNull(Json, u"settings", APlan.Reached(TLaunchStep::Settings), [&] { SettingsJson(Json, APlan.Settings); });
+  MemberOrNull(Json, u"program", Program, [&] { ProgramJson(Json, APlan); });
+  MemberOrNull(Json, u"legacyWrite", APlan.Reached(TLaunchStep::LegacyWrite), [&] { LegacyJson(Json, APlan.Legacy); });
+  MemberOrNull(Json, u"runningSessions", APlan.Reached(TLaunchStep::RunningSessions), [&] { SessionsJson(Json, APlan); });
+  MemberOrNull(Json, u"start", Program, [&] { StartJson(Json, APlan); });
+  Json.Key(u"launchInProgress").Bool(APlan.AnotherLaunchInProgress);
+  Json.Key(u"decision").String(DecisionName(APlan.Outcome));
+  StringOrNull(Json, u"stop", APlan.Outcome == TLaunchOutcome::Stop || APlan.Outcome == TLaunchOutcome::AskFirst,
+               StopName(APlan));
+  StringOrNull(Json, u"message", !APlan.Message.empty(), ShownText(APlan));
+  Json.EndObject();
+  return Json.Result() + u"\n";
 }

@@ -100,3 +100,40 @@ TEST(LaunchReport, SettingsLinesNotUsedAreNamedWithWhy) {
                     u"the name\"},{\"line\":5,\"text\":\" wine=x\",\"reason\":\"blanks before the name\"}]"))
       << TextToUtf8(LaunchReportJson(Plan));
 }
+
+TEST(LaunchReport, EachStopHasItsName) {
+  struct Case {
+    TLaunchStop Stop;
+    Start_Kalventra::THandOverProblem Problem;
+    const char16_t* Name;
+  };
+  using Start_Kalventra::THandOverProblem;
+  const Case Cases[] = {
+      {TLaunchStop::NoParameter, THandOverProblem::None, u"noParameter"},
+      {TLaunchStop::TooOld, THandOverProblem::None, u"tooOld"},
+      {TLaunchStop::SettingsUnreadable, THandOverProblem::None, u"settingsUnreadable"},
+      {TLaunchStop::NotRecognized, THandOverProblem::None, u"notRecognized"},
+      {TLaunchStop::ProgramMissing, THandOverProblem::None, u"programMissing"},
+      {TLaunchStop::ProgramCannotStart, THandOverProblem::None, u"programCannotStart"},
+      {TLaunchStop::LegacyWriteFails, THandOverProblem::None, u"legacyWriteFails"},
+      {TLaunchStop::HandOverRefused, THandOverProblem::PrefixUnusable, u"winePrefixUnusable"},
+      {TLaunchStop::HandOverRefused, THandOverProblem::WindowsLauncherMissing, u"windowsLauncherMissing"},
+      {TLaunchStop::HandOverRefused, THandOverProblem::WineCannotStart, u"wineCannotStart"},
+      {TLaunchStop::HandOverRefused, THandOverProblem::PathOutsidePrefix, u"projectOutsidePrefix"},
+      {TLaunchStop::HandOverRefused, THandOverProblem::PathNotForWindows, u"projectNameNotForWindows"},
+  };
+  for (const Case& C : Cases) {
+    TLaunchPlan Plan;
+    Plan.Outcome = TLaunchOutcome::Stop;
+    Plan.Stop = C.Stop;
+    if (C.Stop == TLaunchStop::HandOverRefused) {
+      Plan.HandOver.emplace();
+      Plan.HandOver->Problem = C.Problem;
+    }
+    EXPECT_EQ(StopName(Plan), C.Name);
+    EXPECT_TRUE(Holds(LaunchReportJson(Plan), u"\"stop\":\"" + Text(C.Name) + u"\"")) << TextToUtf8(C.Name);
+  }
+  TLaunchPlan Asking = MainRoad();
+  Asking.Outcome = TLaunchOutcome::AskFirst;
+  EXPECT_EQ(StopName(Asking), u"runningSession");
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/HexDigits.h"
 #include "platform/AnsiCodePage.h"
 
 namespace {
@@ -31,11 +32,10 @@ std::string TTableText::Utf8(std::string_view ABytes) {
   while (!ABytes.empty()) {
     const size_t Done = FCodePage->Decode(ABytes, FDecoded);
     if (Done == ABytes.size()) break;
-    static constexpr char Digits[] = "0123456789ABCDEF";
     const auto Byte = static_cast<unsigned char>(ABytes[Done]);
     FDecoded += u"\\x";
-    FDecoded += static_cast<char16_t>(Digits[Byte >> 4]);
-    FDecoded += static_cast<char16_t>(Digits[Byte & 15]);
+    FDecoded += static_cast<char16_t>(UpperHexDigit(Byte >> 4));
+    FDecoded += static_cast<char16_t>(UpperHexDigit(Byte));
     ABytes.remove_prefix(Done + 1);
   }
   return TextToUtf8(FDecoded);

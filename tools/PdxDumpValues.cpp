@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+
+#include "core/HexDigits.h"
 namespace {
 
 constexpr int64_t MillisecondsPerDay = 86400000;
@@ -106,11 +108,10 @@ bool BcdText(const uint8_t* ABytes, int ADecimals, std::string& AText) {
 }
 
 std::string HexText(const uint8_t* ABytes, size_t ACount) {
-  static constexpr char Digits[] = "0123456789abcdef";
   std::string Result(2 * ACount, '0');
   for (size_t I = 0; I < ACount; ++I) {
-    Result[2 * I] = Digits[ABytes[I] >> 4];
-    Result[2 * I + 1] = Digits[ABytes[I] & 15];
+    Result[2 * I] = LowerHexDigit(ABytes[I] >> 4);
+    Result[2 * I + 1] = LowerHexDigit(ABytes[I]);
   }
   return Result;
 }

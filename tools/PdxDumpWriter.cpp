@@ -19,8 +19,6 @@ std::string_view UpToZero(const uint8_t* ABytes, size_t ACount) {
 
 bool IsBlob(uint8_t ATypeVal) { return ATypeVal >= ftMemoBlob && ATypeVal <= ftGraphic; }
 
-std::string JsonText(const std::string& AUtf8) { return TextToUtf8(JsonString(Utf8ToText(AUtf8))); }
-
 std::string CsvCell(const std::string& AUtf8) {
   if (AUtf8.find_first_of(",\"\r\n") == std::string::npos) return AUtf8;
   std::string Result = "\"";
@@ -108,30 +106,33 @@ TPdxDumpWriter::TValue TPdxDumpWriter::FieldValue(int32_t ARecord, TPdxRecord& A
 
 void TPdxDumpWriter::WriteJson(std::ostream& AOut) {
   const TPdxFileHeaderRecord Header = FTable.Header();
-  AOut << "{\"record_size\":" << Header.RecordSize << ",\"header_size\":" << Header.HeaderSize
-       << ",\"file_type\":" << int{Header.FileType} << ",\"file_version\":" << int{Header.FileVersionID}
-       << ",\"block_kib\":" << int{Header.MaxTableSize} << ",\"blocks\":" << Header.FileBlocks
-       << ",\"records\":" << FTable.RecordCount() << ",\"code_page\":" << FTable.CodePage()
-       << ",\"text_code_page\":" << FText.CodePage() << ",\"fields\":[";
+  TJsonWriter Json;
+  Json.BeginObject();
+  Json.Key(u"recordSize").Number(Header.RecordSize).Key(u"headerSize").Number(Header.HeaderSize);
+  Json.Key(u"fileType").Number(Header.FileType).Key(u"fileVersion").Number(Header.FileVersionID);
+  Json.Key(u"blockKib").Number(Header.MaxTableSize).Key(u"blocks").Number(Header.FileBlocks);
+  Json.Key(u"records").Number(FTable.RecordCount()).Key(u"codePage").Number(FTable.CodePage());
+  Json.Key(u"textCodePage").Number(FText.CodePage()).Key(u"fields").BeginArray();
   for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
     const TPdxFieldInfo& Info = *FTable.FieldInfos(I);
-    AOut << (I > 0 ? "," : "") << "{\"name\":" << JsonText(FText.Utf8(Info.StoredName())) << ",\"type\":"
-         << int{Info.TypeVal()} << ",\"type_name\":" << TextToUtf8(JsonString(Info.TypeName()))
-         << ",\"size\":" << FTable.FieldLength(I);
-    if (Info.TypeVal() == ftBCD) AOut << ",\"decimals\":" << int{Info.FieldSize()};
-    AOut << "}";
+    Json.BeginObject().Key(u"name").String(Utf8ToText(FText.Utf8(Info.StoredName())));
+    Json.Key(u"type").Number(Info.TypeVal()).Key(u"typeName").String(Info.TypeName());
+    Json.Key(u"size").Number(FTable.FieldLength(I));
+    if (Info.TypeVal() == ftBCD) Json.Key(u"decimals").Number(Info.FieldSize());
+    Json.EndObject();
   }
-  AOut << "]}\n";
-  std::string Line;
+  Json.EndArray().EndObject();
+  AOut << TextToUtf8(Json.Result()) << "\n";
   for (int32_t Index = 0; TPdxRecord* Record = FTable.RecordInfo(Index); ++Index) {
-    Line.clear();
-    Line += '[';
+    Json.Clear();
+    Json.BeginArray();
     for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
       const TValue Value = FieldValue(Index, *Record, I);
-      if (I > 0) Line += ',';
-      Line += Value.Quoted ? JsonText(Value.Text) : Value.Text.empty() ? "null" : Value.Text;
+      if (Value.Quoted) Json.String(Utf8ToText(Value.Text));
+      else if (Value.Text.empty()) Json.Null();
+      else Json.Json(Utf8ToText(Value.Text));
     }
-    AOut << Line << "]\n";
+    AOut << TextToUtf8(Json.EndArray().Result()) << "\n";
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/Exceptions.h"
 #include "core/Format.h"
+#include "platform/FileProblems.h"
 #include "platform/Files.h"
 #include "platform/NativeFiles.h"
 #include "platform/PathText.h"
@@ -69,7 +70,7 @@ class TPosixFileStream final : public TStream {
 };
 
 [[noreturn]] void RaiseOpenError(const Text& APath, const Text& AReason) {
-  throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {APath, AReason}));
+  throw EFOpenError(platform::CannotOpenFileText(APath, AReason));
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ std::unique_ptr<TStream> native::OpenFileForReading(const Text& APath) {
   if (Fd.Get() < 0) RaiseOpenError(APath, posix::ErrorText(errno));
   struct stat Info;
   if (::fstat(Fd.Get(), &Info) != 0) RaiseOpenError(APath, posix::ErrorText(errno));
-  if (!S_ISREG(Info.st_mode)) RaiseOpenError(APath, u"It is not a regular file.");
+  if (!S_ISREG(Info.st_mode)) RaiseOpenError(APath, platform::NotARegularFileText());
   // Writers take an exclusive lock; a shared one keeps them out while we read.
   if (::flock(Fd.Get(), LOCK_SH | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) RaiseOpenError(APath, u"The file is locked by another process.");

@@ -13,7 +13,7 @@
 
 namespace platform {
 
-const bool SuiteRunsUnderWine = true;
+const bool RunsWindowsPrograms = false;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/FileProblems.h"
 #include "platform/posix/PosixSupport.h"
 
 namespace platform {
@@ -39,7 +40,7 @@ bool ProbeWritable(const Text& APath, Text& AReason) {
   struct stat Info;
   if (::stat(Path.c_str(), &Info) == 0) {
     if (S_ISDIR(Info.st_mode)) {
-      AReason = u"It is a folder.";
+      AReason = IsAFolderText();
       return false;
     }
     if (!S_ISREG(Info.st_mode) || (Info.st_mode & S_IWUSR) == 0) {

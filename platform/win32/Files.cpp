@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/Format.h"
+#include "platform/FileProblems.h"
 #include "platform/Files.h"
 #include "platform/NativeFiles.h"
 #include "platform/win32/WindowsSupport.h"
@@ -96,12 +97,12 @@ std::unique_ptr<TStream> native::OpenFileForReading(const Text& APath) {
   HANDLE Handle = ::CreateFileW(win32::Wide(APath), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (Handle == INVALID_HANDLE_VALUE)
-    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {APath, win32::SysErrorMessage(::GetLastError())}));
+    throw EFOpenError(CannotOpenFileText(APath, win32::SysErrorMessage(::GetLastError())));
   auto Stream = std::make_unique<TWin32FileStream>(Handle, APath);
   // A pipe or a device of that name (a FIFO, under Wine) could keep a read
   // waiting for a writer that never comes; only a disk file is read.
   if (::GetFileType(Handle) != FILE_TYPE_DISK)
-    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {APath, u"It is not a regular file."}));
+    throw EFOpenError(CannotOpenFileText(APath, NotARegularFileText()));
   return Stream;
 }
 

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-const bool SuiteRunsUnderWine = false;
+const bool RunsWindowsPrograms = true;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "platform/WriteProbe.h"
 
+#include "platform/FileProblems.h"
 #include "platform/PathText.h"
 #include "platform/win32/WindowsSupport.h"
 
@@ -69,7 +70,7 @@ bool ProbeWritable(const Text& APath, Text& AReason) {
     return false;
   }
   if ((Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    AReason = u"It is a folder.";
+    AReason = IsAFolderText();
     return false;
   }
   // Opening for writing changes nothing, and meets what the write meets:

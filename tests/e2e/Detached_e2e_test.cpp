@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -25,23 +24,20 @@
 
 #include "platform/OwnProcess.h"
 #include "tests/suite/SuiteRecord.h"
+#include "tests/support/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramSpawn.h"
 #include "tests/support/TestFiles.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
+using testing_support::BuiltProgram;
 using testing_support::ToPath;
 using testing_support::WriteFileBytes;
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
-constexpr auto Ceiling = std::chrono::seconds(60);
-
-fs::path BuiltProgram(const std::string& AName) {
-  return ToPath(platform::ExecutablePath()).parent_path() / AName;
-}
+constexpr auto Ceiling = std::chrono::milliseconds(testing_support::ProgramCeilingMilliseconds);
 
 // A pseudo-terminal standing in for the terminal window: the test holds the
 // window's side, the launcher gets the other as its controlling terminal.
@@ -108,36 +104,18 @@ class TTerminal {
 // its input and output.
 pid_t StartInTerminal(const TTerminal& ATerminal, const std::vector<std::string>& AArgs,
                       const fs::path& AFolder, const std::vector<std::string>& AExtraEnvironment) {
-  std::vector<std::string> Environment;
-  for (char** Entry = environ; *Entry != nullptr; ++Entry) {
-    const std::string Line = *Entry;
-    // No display: the question is asked in the terminal.
-    if (Line.rfind("DISPLAY=", 0) != 0 && Line.rfind("WAYLAND_DISPLAY=", 0) != 0) Environment.push_back(Line);
-  }
-  Environment.insert(Environment.end(), AExtraEnvironment.begin(), AExtraEnvironment.end());
-  std::vector<char*> Envp;
-  for (std::string& Entry : Environment) Envp.push_back(Entry.data());
-  Envp.push_back(nullptr);
-  std::vector<std::string> Args = AArgs;
-  std::vector<char*> Argv;
-  for (std::string& Arg : Args) Argv.push_back(Arg.data());
-  Argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t Actions;
-  ::posix_spawn_file_actions_init(&Actions);
+  testing_support::TSpawnRequest Spawn;
+  Spawn.Arguments = AArgs;
+  // No display: the question is asked in the terminal.
+  Spawn.Environment = testing_support::EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY"});
+  Spawn.Environment.insert(Spawn.Environment.end(), AExtraEnvironment.begin(), AExtraEnvironment.end());
+  Spawn.Folder = AFolder.string();
+  Spawn.NewSession = true;
   // Opened without O_NOCTTY by a session leader: it becomes the controlling terminal.
-  ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, ATerminal.Name().c_str(), O_RDWR, 0);
-  ::posix_spawn_file_actions_adddup2(&Actions, STDIN_FILENO, STDOUT_FILENO);
-  ::posix_spawn_file_actions_adddup2(&Actions, STDIN_FILENO, STDERR_FILENO);
-  ::posix_spawn_file_actions_addchdir_np(&Actions, AFolder.c_str());
-  posix_spawnattr_t Attributes;
-  ::posix_spawnattr_init(&Attributes);
-  ::posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSID);
-  pid_t Child = -1;
-  if (::posix_spawn(&Child, Argv[0], &Actions, &Attributes, Argv.data(), Envp.data()) != 0) Child = -1;
-  ::posix_spawnattr_destroy(&Attributes);
-  ::posix_spawn_file_actions_destroy(&Actions);
-  return Child;
+  Spawn.Input = testing_support::OpenedFile(ATerminal.Name(), O_RDWR);
+  Spawn.Output = testing_support::SameAs(STDIN_FILENO);
+  Spawn.Error = testing_support::SameAs(STDIN_FILENO);
+  return testing_support::SpawnProgram(Spawn);
 }
 
 // Processes this test started or inherited, ended and reaped however the

@@ -2,7 +2,6 @@
 #include <stdlib.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +17,7 @@
 #include "tests/e2e/LaunchHarness.h"
 #include "tests/e2e/LauncherProcess.h"
 #include "tests/support/ChildProcess.h"
-
-extern char** environ;
+#include "tests/support/ProgramSpawn.h"
 
 namespace e2e {
 
@@ -29,16 +27,24 @@ namespace {
 // and a private configuration folder, which also keeps the launch lock: no
 // runtime folder shared with the test's session.
 std::vector<std::string> ChildEnvironment(const Text& AUserFolder) {
-  std::vector<std::string> Result;
-  for (char** Entry = environ; *Entry != nullptr; ++Entry) {
-    const std::string Line = *Entry;
-    if (Line.rfind("DISPLAY=", 0) == 0 || Line.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        Line.rfind("XDG_CONFIG_HOME=", 0) == 0 || Line.rfind("XDG_RUNTIME_DIR=", 0) == 0)
-      continue;
-    Result.push_back(Line);
-  }
+  std::vector<std::string> Result =
+      testing_support::EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"});
   Result.push_back("XDG_CONFIG_HOME=" + TextToUtf8(AUserFolder));
   return Result;
+}
+
+// The launcher as a user starts it: its input a terminal (ATerminal, a
+// file name), where it asks; its messages on stderr, into AErrorPipe.
+pid_t StartLauncher(const TLaunchRequest& ARequest, const std::string& ATerminal, int AErrorPipe) {
+  testing_support::TSpawnRequest Spawn;
+  Spawn.Arguments = {TextToUtf8(ARequest.Launcher)};
+  if (ARequest.Argument) Spawn.Arguments.push_back(TextToNativeBytes(*ARequest.Argument));
+  Spawn.Environment = ChildEnvironment(ARequest.UserFolder);
+  Spawn.Folder = TextToNativeBytes(ARequest.WorkingFolder);
+  Spawn.Input = testing_support::OpenedFile(ATerminal, O_RDWR);
+  Spawn.Output = testing_support::OpenedFile("/dev/null", O_WRONLY);
+  Spawn.Error = testing_support::SameAs(AErrorPipe);
+  return testing_support::SpawnProgram(Spawn);
 }
 
 // "Title: text" with its line end, as the launcher writes a message.
@@ -83,35 +89,15 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
     const std::string Typed = *ARequest.Answer == platform::mrYes ? "y\n" : "n\n";
     if (::write(Terminal, Typed.data(), Typed.size()) != static_cast<ssize_t>(Typed.size())) return Result;
   }
-  posix_spawn_file_actions_t Actions;
-  ::posix_spawn_file_actions_init(&Actions);
-  ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, TerminalName.c_str(), O_RDWR, 0);
-  ::posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDERR_FILENO);
-  ::posix_spawn_file_actions_addchdir_np(&Actions, TextToNativeBytes(ARequest.WorkingFolder).c_str());
-
-  const std::string Launcher = TextToUtf8(ARequest.Launcher);
-  std::vector<std::string> Args = {Launcher};
-  if (ARequest.Argument) Args.push_back(TextToNativeBytes(*ARequest.Argument));
-  std::vector<char*> Argv;
-  for (std::string& Arg : Args) Argv.push_back(Arg.data());
-  Argv.push_back(nullptr);
-  std::vector<std::string> Environment = ChildEnvironment(ARequest.UserFolder);
-  std::vector<char*> Envp;
-  for (std::string& Entry : Environment) Envp.push_back(Entry.data());
-  Envp.push_back(nullptr);
-
-  pid_t Child;
-  const int Spawned = ::posix_spawn(&Child, Launcher.c_str(), &Actions, nullptr, Argv.data(), Envp.data());
-  ::posix_spawn_file_actions_destroy(&Actions);
+  const pid_t Child = StartLauncher(ARequest, TerminalName, Pipe[1]);
   ::close(Pipe[1]);
-  if (Spawned != 0) {
+  if (Child < 0) {
     ::close(Pipe[0]);
     if (Terminal >= 0) ::close(Terminal);
     return Result;
   }
 
-  // Read stderr to its end (the launcher's own end, or a minute at most).
+  // Read stderr to its end (the launcher's own end, or the ceiling).
   std::string Output;
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testing_support::ProgramCeilingMilliseconds);
   char Buffer[4096];
@@ -140,25 +126,16 @@ TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, c
   TToolResult Result;
   int Pipe[2];
   if (::pipe2(Pipe, O_CLOEXEC) != 0) return Result;
-  posix_spawn_file_actions_t Actions;
-  ::posix_spawn_file_actions_init(&Actions);
-  ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
-  ::posix_spawn_file_actions_addchdir_np(&Actions, TextToNativeBytes(AWorkingFolder).c_str());
-  std::vector<std::string> Args = {TextToNativeBytes(AProgram)};
-  for (const Text& Argument : AArguments) Args.push_back(TextToNativeBytes(Argument));
-  std::vector<char*> Argv;
-  for (std::string& Arg : Args) Argv.push_back(Arg.data());
-  Argv.push_back(nullptr);
-  std::vector<std::string> Environment = ChildEnvironment(AUserFolder);
-  std::vector<char*> Envp;
-  for (std::string& Entry : Environment) Envp.push_back(Entry.data());
-  Envp.push_back(nullptr);
-  pid_t Child;
-  const int Spawned = ::posix_spawn(&Child, Args[0].c_str(), &Actions, nullptr, Argv.data(), Envp.data());
-  ::posix_spawn_file_actions_destroy(&Actions);
+  testing_support::TSpawnRequest Spawn;
+  Spawn.Arguments = {TextToNativeBytes(AProgram)};
+  for (const Text& Argument : AArguments) Spawn.Arguments.push_back(TextToNativeBytes(Argument));
+  Spawn.Environment = ChildEnvironment(AUserFolder);
+  Spawn.Folder = TextToNativeBytes(AWorkingFolder);
+  Spawn.Input = testing_support::OpenedFile("/dev/null", O_RDONLY);
+  Spawn.Output = testing_support::SameAs(Pipe[1]);
+  const pid_t Child = testing_support::SpawnProgram(Spawn);
   ::close(Pipe[1]);
-  if (Spawned != 0) {
+  if (Child < 0) {
     ::close(Pipe[0]);
     return Result;
   }
@@ -222,23 +199,7 @@ TLauncherProcess::TLauncherProcess(const TLaunchRequest& ARequest) : FState(std:
     return;
   }
   if (ARequest.Answer) Answer(*ARequest.Answer);
-  posix_spawn_file_actions_t Actions;
-  ::posix_spawn_file_actions_init(&Actions);
-  ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, TerminalName, O_RDWR, 0);
-  ::posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDERR_FILENO);
-  ::posix_spawn_file_actions_addchdir_np(&Actions, TextToNativeBytes(ARequest.WorkingFolder).c_str());
-  std::vector<std::string> Args = {TextToUtf8(ARequest.Launcher)};
-  if (ARequest.Argument) Args.push_back(TextToNativeBytes(*ARequest.Argument));
-  std::vector<char*> Argv;
-  for (std::string& Arg : Args) Argv.push_back(Arg.data());
-  Argv.push_back(nullptr);
-  std::vector<std::string> Environment = ChildEnvironment(ARequest.UserFolder);
-  std::vector<char*> Envp;
-  for (std::string& Entry : Environment) Envp.push_back(Entry.data());
-  Envp.push_back(nullptr);
-  if (::posix_spawn(&FState->Pid, Args[0].c_str(), &Actions, nullptr, Argv.data(), Envp.data()) != 0) FState->Pid = -1;
-  ::posix_spawn_file_actions_destroy(&Actions);
+  FState->Pid = StartLauncher(ARequest, TerminalName, Pipe[1]);
   ::close(Pipe[1]);
 }
 

@@ -26,7 +26,8 @@ class TLauncherProcess {
   // Answers the open question: mrYes or mrNo (platform/Services.h).
   void Answer(int AAnswer);
   // What came of it once it has ended: the exit code (-1 when it has not
-  // ended within a minute; it is killed then) and the first message shown.
+  // ended within the ceiling, ChildProcess.h; it is killed then) and the
+  // first message shown.
   TLaunchResult WaitForEnd();
   // Ends it at once, as a crash would.
   void Kill();

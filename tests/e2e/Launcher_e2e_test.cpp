@@ -22,32 +22,23 @@
 #include "tests/e2e/LaunchHarness.h"
 #include "tests/e2e/LauncherProcess.h"
 #include "tests/suite/SuiteRecord.h"
+#include "tests/support/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileLock.h"
 #include "tests/support/ParadoxTables.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
+using testing_support::BuiltProgram;
 using testing_support::ToPath;
 using testing_support::ToText;
+using testing_support::VersionBytes;
 using testing_support::WriteFileBytes;
 
 namespace {
 
 const bool OnWindows = platform::PathDelim == u'\\';
 const Text TooOld = u"Project to old to open with Kalventra or Sondrave";
-
-std::string VersionBytes(int32_t AVersion) {
-  std::string Result(4, '\0');
-  for (int I = 0; I < 4; ++I) Result[static_cast<size_t>(I)] = static_cast<char>((AVersion >> (8 * I)) & 0xFF);
-  return Result;
-}
-
-// The built programs stand beside this test program.
-fs::path BuiltProgram(const std::string& AName) {
-  const fs::path Self = ToPath(platform::ExecutablePath());
-  return Self.parent_path() / (AName + Self.extension().string());
-}
 
 class LauncherE2E : public ::testing::Test {
  protected:
@@ -160,10 +151,7 @@ class LauncherE2E : public ::testing::Test {
   // A running suite session: the session helper under a suite name, in a
   // folder of its own.
   fs::path SessionProgram(const char* AName) const {
-    const fs::path Folder = Root.Path() / "running";
-    fs::create_directories(Folder);
-    fs::copy_file(BuiltProgram("SessionHelper"), Folder / AName, fs::copy_options::overwrite_existing);
-    return Folder / AName;
+    return testing_support::SessionProgram(Root.Path() / "running", AName);
   }
 
   // The launcher has ended; a program it started would have recorded by now.

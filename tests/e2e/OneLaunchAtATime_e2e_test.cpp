@@ -18,19 +18,16 @@
 #include "tests/e2e/LaunchHarness.h"
 #include "tests/e2e/LauncherProcess.h"
 #include "tests/suite/SuiteRecord.h"
+#include "tests/support/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
+using testing_support::BuiltProgram;
 using testing_support::ProgramCeilingMilliseconds;
 using testing_support::ToText;
 
 namespace {
-
-fs::path BuiltProgram(const std::string& AName) {
-  const fs::path Self = testing_support::ToPath(platform::ExecutablePath());
-  return Self.parent_path() / (AName + Self.extension().string());
-}
 
 bool Contains(const Text& AText, const Text& APart) { return AText.find(APart) != Text::npos; }
 
@@ -105,10 +102,7 @@ class OneLaunchAtATimeE2E : public ::testing::Test {
 
   // A suite session running before the launches, in a folder of its own.
   fs::path SessionProgram(const char* AName) const {
-    const fs::path Folder = Root.Path() / "running";
-    fs::create_directories(Folder);
-    fs::copy_file(BuiltProgram("SessionHelper"), Folder / AName, fs::copy_options::overwrite_existing);
-    return Folder / AName;
+    return testing_support::SessionProgram(Root.Path() / "running", AName);
   }
 
   // The explaining tool's report, text or JSON.

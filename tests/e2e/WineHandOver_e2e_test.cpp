@@ -23,10 +23,12 @@
 #include "platform/PathLookup.h"
 #include "platform/Services.h"
 #include "tests/suite/SuiteRecord.h"
+#include "tests/support/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
+using testing_support::BuiltProgram;
 using testing_support::ReadFileBytes;
 using testing_support::ToText;
 using testing_support::WriteFileBytes;
@@ -58,7 +60,6 @@ std::string WindowsBuildMissing() {
          "or name its bin folder with KAL_WINDOWS_BINDIR; scripts/test-all.sh does both";
 }
 
-fs::path BuiltProgram(const char* AName) { return fs::path(platform::ExecutablePath()).parent_path() / AName; }
 
 platform::TRunResult RunProgram(const std::string& AProgram, const std::vector<Text>& AArguments,
                          const std::vector<Text>& AEnvironment) {

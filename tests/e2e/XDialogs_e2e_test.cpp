@@ -15,17 +15,18 @@
 
 #include "platform/OwnProcess.h"
 #include "tests/suite/SuiteRecord.h"
+#include "tests/support/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
+using testing_support::BuiltProgram;
 using testing_support::ReadFileBytes;
 using testing_support::ToPath;
 using testing_support::WriteFileBytes;
 
 namespace {
 
-fs::path BuiltProgram(const std::string& AName) { return ToPath(platform::ExecutablePath()).parent_path() / AName; }
 
 fs::path Installed(const char* AName) {
   for (const char* Folder : {"/usr/bin", "/bin", "/usr/local/bin"})

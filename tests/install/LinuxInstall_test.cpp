@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,9 +20,8 @@
 #include "platform/OwnProcess.h"
 #include "tests/suite/SuiteRecord.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramSpawn.h"
 #include "tests/support/TestFiles.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using testing_support::ReadFileBytes;
@@ -33,7 +31,7 @@ using testing_support::WriteFileBytes;
 namespace {
 
 using TClock = std::chrono::steady_clock;
-constexpr auto Ceiling = std::chrono::seconds(60);
+constexpr auto Ceiling = std::chrono::milliseconds(testing_support::ProgramCeilingMilliseconds);
 
 struct TRun {
   int ExitCode = -1;
@@ -43,36 +41,23 @@ struct TRun {
 // Runs a program found in PATH with our environment, less a display (no
 // dialogs) and with AChanges applied ("NAME=value").
 TRun RunProgram(std::vector<std::string> AArgs, const std::vector<std::string>& AChanges = {}) {
-  std::vector<std::string> Environment;
-  for (char** Entry = environ; *Entry != nullptr; ++Entry) {
-    const std::string Line = *Entry;
-    bool Replaced = Line.rfind("DISPLAY=", 0) == 0 || Line.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-                    Line.rfind("DESTDIR=", 0) == 0;
-    for (const std::string& Change : AChanges)
-      Replaced = Replaced || Line.rfind(Change.substr(0, Change.find('=') + 1), 0) == 0;
-    if (!Replaced) Environment.push_back(Line);
-  }
-  Environment.insert(Environment.end(), AChanges.begin(), AChanges.end());
-  std::vector<char*> Envp;
-  for (std::string& Entry : Environment) Envp.push_back(Entry.data());
-  Envp.push_back(nullptr);
-  std::vector<char*> Argv;
-  for (std::string& Arg : AArgs) Argv.push_back(Arg.data());
-  Argv.push_back(nullptr);
+  std::vector<std::string_view> Replaced = {"DISPLAY", "WAYLAND_DISPLAY", "DESTDIR"};
+  for (const std::string& Change : AChanges) Replaced.push_back(std::string_view(Change).substr(0, Change.find('=')));
+  testing_support::TSpawnRequest Spawn;
+  Spawn.Arguments = AArgs;
+  Spawn.SearchPath = true;
+  Spawn.Environment = testing_support::EnvironmentWithout(Replaced);
+  Spawn.Environment.insert(Spawn.Environment.end(), AChanges.begin(), AChanges.end());
 
   TRun Result;
   int Pipe[2];
   if (::pipe2(Pipe, O_CLOEXEC) != 0) return Result;
-  posix_spawn_file_actions_t Actions;
-  ::posix_spawn_file_actions_init(&Actions);
-  ::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
-  ::posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDERR_FILENO);
-  pid_t Child = -1;
-  const int Spawned = ::posix_spawnp(&Child, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
-  ::posix_spawn_file_actions_destroy(&Actions);
+  Spawn.Input = testing_support::OpenedFile("/dev/null", O_RDONLY);
+  Spawn.Output = testing_support::SameAs(Pipe[1]);
+  Spawn.Error = testing_support::SameAs(Pipe[1]);
+  const pid_t Child = testing_support::SpawnProgram(Spawn);
   ::close(Pipe[1]);
-  if (Spawned != 0) {
+  if (Child < 0) {
     ::close(Pipe[0]);
     Result.Output = "cannot start " + AArgs[0];
     return Result;

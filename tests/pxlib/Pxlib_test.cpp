@@ -80,7 +80,7 @@ TEST(PxlibTables, PdxDumpShowsPxlibsMemosBlobsAndBcdValues) {
   std::istringstream Lines(Out.str());
   std::string Line;
   std::getline(Lines, Line);
-  EXPECT_NE(Line.find("\"code_page\":850,\"text_code_page\":850,"), std::string::npos) << Line;
+  EXPECT_NE(Line.find("\"codePage\":850,\"textCodePage\":850,"), std::string::npos) << Line;
   const auto Hex = [](const std::string& ABytes) {
     std::string Result;
     for (const char C : ABytes) {

@@ -1,6 +1,7 @@
 #include "tests/support/FaultyFiles.h"
 
 #include "core/Exceptions.h"
+#include "platform/FileProblems.h"
 
 namespace testing_support {
 
@@ -42,7 +43,7 @@ bool TFaultyFiles::FileExists(const Text& APath) {
 }
 
 std::unique_ptr<TStream> TFaultyFiles::OpenFileForReading(const Text& APath) {
-  if (Next(TFileOperationKind::Open, APath)) throw EFOpenError(u"Cannot open file \"" + APath + u"\". Injected fault.");
+  if (Next(TFileOperationKind::Open, APath)) throw EFOpenError(platform::CannotOpenFileText(APath, u"Injected fault."));
   return std::make_unique<TFaultyStream>(TFileServicesWrapper::OpenFileForReading(APath), *this, APath);
 }
 

@@ -47,4 +47,10 @@ std::optional<std::string> ReadFileOnceThere(const std::filesystem::path& APath,
   }
 }
 
+std::string VersionBytes(int32_t AVersion) {
+  std::string Result(4, '\0');
+  for (int I = 0; I < 4; ++I) Result[static_cast<size_t>(I)] = static_cast<char>((AVersion >> (8 * I)) & 0xFF);
+  return Result;
+}
+
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 // Real files and folders for tests, made with the standard library so that
 // they do not depend on the code under test.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ class TTempFolder {
  private:
   std::filesystem::path FPath;
 };
+
+// What a project's DBID.BIN holds for AVersion: 32 bits, low byte first.
+std::string VersionBytes(int32_t AVersion);
 
 void WriteFileBytes(const std::filesystem::path& APath, const std::string& ABytes);
 std::string ReadFileBytes(const std::filesystem::path& APath);
