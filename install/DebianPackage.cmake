@@ -40,9 +40,9 @@ kal_program("${KAL_PDXDUMP}" "${Root}/usr/bin/PdxDump")
 
 # The settings: the commented template, then the line that hands launches
 # to the user's default Wine prefix.
-file(READ "${KAL_SOURCE}/Start_Kalventra.ini" Template)
-file(READ "${KAL_SOURCE}/debian/settings-package.ini" PackageLines)
-file(WRITE "${Root}/etc/kalventra-launcher/Start_Kalventra.ini" "${Template}${PackageLines}")
+# Byte for byte: the lines end in CR LF, as on Windows.
+execute_process(COMMAND cat "${KAL_SOURCE}/Start_Kalventra.ini" "${KAL_SOURCE}/debian/settings-package.ini"
+                OUTPUT_FILE "${Root}/etc/kalventra-launcher/Start_Kalventra.ini" COMMAND_ERROR_IS_FATAL ANY)
 
 # The desktop entry runs the launcher by its link on the PATH: a plain path.
 set(KAL_EXEC /usr/bin/Start_Kalventra)

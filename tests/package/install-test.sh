@@ -116,7 +116,7 @@ printf '%s\n' 'WINE REGISTRY Version 2' '' '[Software\\Kalventra\\Launcher] 1797
   '"InstallDir"="C:\\Program Files\\Kalventra Launcher"' | $sudo tee "$prefix/system.reg" >/dev/null
 $sudo tee "$root/usr/local/bin/wine" >/dev/null <<'WINE'
 #!/bin/sh
-{ echo "WINEPREFIX=$WINEPREFIX"; for arg in "$@"; do echo "arg=$arg"; done; } >/tmp/wine-record.partial
+{ printf 'WINEPREFIX=%s\n' "$WINEPREFIX"; printf 'arg=%s\n' "$@"; } >/tmp/wine-record.partial
 mv /tmp/wine-record.partial /tmp/wine-record
 echo "Start_Kalventra outcome: 0"
 WINE
@@ -138,13 +138,16 @@ opened() {  # opened LABEL: the desktop's way of opening handed the project over
   if [ "$record" = "$expected" ]; then pass "$1"; else fail "$1; Wine was run with: ${record:-nothing}"; fi
   $sudo rm -f "$root/tmp/wine-record"
 }
-# xdg-open on a desktop it does not know reads the entry's Exec itself.
-extra_env=(XDG_CURRENT_DESKTOP= WAYLAND_DISPLAY=kal-test-none)
-in_root xdg-open /root/Projects/Harbour/DBID.BIN >"$scratch/xdg-open.log" 2>&1 || cat "$scratch/xdg-open.log"
-opened "xdg-open runs the desktop entry, which hands the project to ~/.wine"
-extra_env=()
+# As a desktop opens a file: GLib reads the entry and runs its Exec (GNOME,
+# Xfce and others; xdg-open on GNOME asks gio). (xdg-open on a desktop it
+# does not know needs a MIME tool this system leaves out: the host's
+# install test covers that way.)
 in_root gio open /root/Projects/Harbour/DBID.BIN >"$scratch/gio.log" 2>&1 || cat "$scratch/gio.log"
-opened "gio open does the same"
+opened "gio open runs the desktop entry, whose launcher hands the project to ~/.wine"
+extra_env=(XDG_CURRENT_DESKTOP=GNOME)
+in_root xdg-open /root/Projects/Harbour/DBID.BIN >"$scratch/xdg-open.log" 2>&1 || cat "$scratch/xdg-open.log"
+extra_env=()
+opened "xdg-open on GNOME does the same"
 
 echo "=== a user with no suite in the default prefix"
 extra_env=(WINEPREFIX=/root/empty)
@@ -164,7 +167,8 @@ edited=$(md5sum <"$root/etc/kalventra-launcher/Start_Kalventra.ini")
 in_root apt-get install -y -q --reinstall "/tmp/$name" >"$scratch/reinstall.log" 2>&1 || cat "$scratch/reinstall.log"
 check "the edit is still there" test "$(md5sum <"$root/etc/kalventra-launcher/Start_Kalventra.ini")" = "$edited"
 
-$sudo rm -rf "$root/root/Projects" "$prefix" "$root/usr/local/bin/wine" "$root/root/.config"
+# What the test and the user's session made, the package's install aside.
+$sudo rm -rf "$root/root/Projects" "$prefix" "$root/usr/local/bin/wine" "$root/root/.config" "$root/root/.cache"
 
 echo "=== apt-get remove"
 in_root apt-get remove -y -q kalventra-launcher >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log"; fail "apt-get remove"; }
