@@ -42,13 +42,12 @@ Text LineBreakInFolderNameProblem() {
   return u"The project folder's name holds a line break, which a line of SONDRAVE.INI cannot hold.";
 }
 
-Text WinePrefixNotAbsoluteMessage(const Text& APrefixSetting, const Text& ASettingsFile) {
-  return u"The Wine prefix \"" + APrefixSetting + u"\" (wineprefix= in " + ASettingsFile +
-         u") is not an absolute path. Nothing was started.";
+Text WinePrefixNotAbsoluteMessage(const Text& APrefix, const Text& ASource) {
+  return u"The Wine prefix \"" + APrefix + u"\" (" + ASource + u") is not an absolute path. Nothing was started.";
 }
 
-Text NotAWinePrefixMessage(const Text& APrefix, const Text& ASettingsFile) {
-  return u"\"" + APrefix + u"\" (wineprefix= in " + ASettingsFile +
+Text NotAWinePrefixMessage(const Text& APrefix, const Text& ASource) {
+  return u"\"" + APrefix + u"\" (" + ASource +
          u") is not a Wine prefix: it has no system.reg and dosdevices. Install the suite and the Windows launcher "
          u"into the prefix first; the launcher never makes one. Nothing was started.";
 }

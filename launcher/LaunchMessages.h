@@ -34,8 +34,10 @@ Text LineBreakInFolderNameProblem();
 // records it), or the one named is not there; the Wine program cannot be
 // started; the project is on no drive of the prefix, or a name on its path
 // (AName) is one Windows cannot hold (AWhy: one of the problems below).
-Text WinePrefixNotAbsoluteMessage(const Text& APrefixSetting, const Text& ASettingsFile);
-Text NotAWinePrefixMessage(const Text& APrefix, const Text& ASettingsFile);
+// ASource: where the prefix came from ("wineprefix= in FILE", or how the
+// default prefix was picked).
+Text WinePrefixNotAbsoluteMessage(const Text& APrefix, const Text& ASource);
+Text NotAWinePrefixMessage(const Text& APrefix, const Text& ASource);
 Text WindowsLauncherNotRecordedMessage(const Text& APrefix, const Text& AKey, const Text& ASettingsFile);
 Text WindowsLauncherMissingMessage(const Text& AWindowsLauncher, const Text& ASource, const Text& APrefix);
 Text WineCannotStartMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& AReason);

@@ -10,8 +10,10 @@ namespace Start_Kalventra {
 
 Text LauncherSettingsFile(const Text& ALauncherPath) {
   // A launcher reached through a link reads the settings beside the
-  // program the link leads to.
-  return SettingsFilePath(platform::ResolveLink(ALauncherPath));
+  // program the link leads to. A settings file that is a link (a packaged
+  // launcher's leads to /etc) is named where it leads: that is the file to
+  // edit.
+  return platform::ResolveLink(SettingsFilePath(platform::ResolveLink(ALauncherPath)));
 }
 
 TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALauncherPath) {

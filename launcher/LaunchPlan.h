@@ -65,7 +65,7 @@ struct TLaunchPlan {
 };
 
 // The settings file the launcher at ALauncherPath reads: beside the program
-// a link leads to.
+// a link leads to, and named where it leads when it is a link itself.
 Text LauncherSettingsFile(const Text& ALauncherPath);
 
 // Decides the launch for the launcher at ALauncherPath (whose settings file

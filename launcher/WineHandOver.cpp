@@ -11,6 +11,7 @@
 #include "launcher/LaunchRules.h"
 #include "launcher/LauncherSettings.h"
 #include "platform/Files.h"
+#include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
 #include "platform/ProgramFormat.h"
 #include "wineprefix/WinePrefix.h"
@@ -84,6 +85,34 @@ Text RecordedWindowsLauncher(const Text& APrefix, Text& ASource) {
   return Text();
 }
 
+bool NamesDefaultPrefix(const Text& APrefixSetting) {
+  return AsciiLowerCase(APrefixSetting) == DefaultWinePrefixSetting;
+}
+
+// The prefix's folder as the setting names it: the user's default prefix,
+// as Wine itself picks it, or a path, "~/" standing for the home folder;
+// without trailing delimiters.
+Text PrefixFolder(const Text& APrefixSetting) {
+  Text Result = APrefixSetting;
+  if (NamesDefaultPrefix(APrefixSetting)) {
+    Result = platform::EnvironmentValue(u"WINEPREFIX");
+    if (Result.empty()) Result = u"~/.wine";
+  }
+  if (Result.rfind(u"~/", 0) == 0) {
+    const Text Home = platform::HomeFolder();
+    if (!Home.empty()) Result = Home + Result.substr(1);
+  }
+  while (Result.size() > 1 && Result.back() == u'/') Result.pop_back();
+  return Result;
+}
+
+// Where the prefix's folder came from, for the messages about it.
+Text PrefixSourceText(const Text& APrefixSetting, const Text& ASettingsFile) {
+  if (!NamesDefaultPrefix(APrefixSetting)) return u"wineprefix= in " + ASettingsFile;
+  const Text Picked = platform::EnvironmentValue(u"WINEPREFIX").empty() ? u"~/.wine" : u"$WINEPREFIX";
+  return Picked + u", the default prefix for wineprefix=" + APrefixSetting + u" in " + ASettingsFile;
+}
+
 // Fills in the prefix, the Windows launcher, Wine and the project's path,
 // stopping at the first problem.
 void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
@@ -92,13 +121,12 @@ void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
     AFacts.Message = std::move(AMessage);
   };
   const Text& Settings = AFacts.SettingsFile;
-  AFacts.Prefix = AFacts.PrefixSetting;
-  if (AFacts.Prefix.rfind(u"~/", 0) == 0) AFacts.Prefix = platform::HomeFolder() + AFacts.Prefix.substr(1);
-  while (AFacts.Prefix.size() > 1 && AFacts.Prefix.back() == u'/') AFacts.Prefix.pop_back();
+  const Text PrefixSource = PrefixSourceText(AFacts.PrefixSetting, Settings);
+  AFacts.Prefix = PrefixFolder(AFacts.PrefixSetting);
   if (AFacts.Prefix.empty() || AFacts.Prefix.front() != u'/')
-    return Refuse(THandOverProblem::PrefixUnusable, WinePrefixNotAbsoluteMessage(AFacts.PrefixSetting, Settings));
+    return Refuse(THandOverProblem::PrefixUnusable, WinePrefixNotAbsoluteMessage(AFacts.Prefix, PrefixSource));
   if (!wineprefix::IsWinePrefix(AFacts.Prefix))
-    return Refuse(THandOverProblem::PrefixUnusable, NotAWinePrefixMessage(AFacts.Prefix, Settings));
+    return Refuse(THandOverProblem::PrefixUnusable, NotAWinePrefixMessage(AFacts.Prefix, PrefixSource));
 
   if (!AFacts.LauncherSetting.empty()) {
     AFacts.WindowsLauncher = AFacts.LauncherSetting;
@@ -158,6 +186,7 @@ std::vector<std::string> LinesOf(const std::string& AOutput) {
 
 }  // namespace
 
+const Text DefaultWinePrefixSetting = u"default";
 const Text HandOverOutcomeVariable = u"KAL_HANDOVER_OUTCOME";
 const Text HandOverInputVariable = u"KAL_HANDOVER_INPUT";
 

@@ -33,7 +33,8 @@ struct THandOverFacts {
   Text PrefixSetting;
   Text WineSetting;
   Text LauncherSetting;
-  // The prefix's folder, "~/" expanded.
+  // The prefix's folder, "~/" expanded; for "wineprefix=default" the
+  // user's default prefix, as Wine picks it: $WINEPREFIX, else ~/.wine.
   Text Prefix;
   // The Wine program file that is run.
   Text Wine;
@@ -58,6 +59,12 @@ struct THandOverFacts {
 // or the suite's programs run on this system itself. A file that cannot be
 // read gives none either; the version lookup then reports it.
 std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir);
+
+// The value of "wineprefix=" (ASCII letter case ignored) that hands each
+// launch to the default prefix of the user who launches, so that one
+// settings file serves every user of the system. A path is absolute or
+// starts with "~/": this word can name no prefix folder.
+extern const Text DefaultWinePrefixSetting;
 
 // How the Linux launcher learns that the Windows launcher ran and how it
 // ended. Wine's own end says neither: a Wine that cannot load (exit 126), a

@@ -2,13 +2,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
+#include "launcher/LaunchPlan.h"
 #include "launcher/WineHandOver.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 using namespace Start_Kalventra;
 using testing_support::TTempFolder;
+using testing_support::ToPath;
 using testing_support::ToText;
 using testing_support::WriteFileBytes;
 
@@ -26,6 +30,29 @@ void MakePrefix(const fs::path& APrefix) {
                  "WINE REGISTRY Version 2\n\n[Software\\\\Wow6432Node\\\\Kalventra\\\\Launcher] 1797424593\n"
                  "\"InstallDir\"=\"C:\\\\Program Files (x86)\\\\Kalventra Launcher\"\n");
 }
+
+// Sets an environment variable for the test's length (none: unset), then
+// puts back what was there.
+class TScopedVariable {
+ public:
+  TScopedVariable(const char* AName, const std::optional<std::string>& AValue) : FName(AName) {
+    if (const char* Before = std::getenv(AName)) FBefore = Before;
+    Set(AValue);
+  }
+  ~TScopedVariable() { Set(FBefore); }
+  TScopedVariable(const TScopedVariable&) = delete;
+  TScopedVariable& operator=(const TScopedVariable&) = delete;
+
+ private:
+  void Set(const std::optional<std::string>& AValue) {
+    if (AValue)
+      ::setenv(FName, AValue->c_str(), 1);
+    else
+      ::unsetenv(FName);
+  }
+  const char* FName;
+  std::optional<std::string> FBefore;
+};
 
 }  // namespace
 
@@ -133,4 +160,80 @@ TEST(WineHandOver, BlanksAroundEqualsAreTakenAndEveryLineNotUsedIsNamedWithWhy) 
   ASSERT_EQ(Alone.size(), 1u);
   EXPECT_EQ(Alone[0].LineNumber, 2);
   EXPECT_EQ(Alone[0].Reason, u"without a wineprefix line nothing is handed to Wine");
+}
+
+// "wineprefix=default" takes the prefix Wine itself would take for the user
+// who launches: $WINEPREFIX when set, else ~/.wine.
+TEST(WineHandOver, TheDefaultPrefixIsTheOneWineWouldTake) {
+  TTempFolder Home;
+  TScopedVariable HomeVariable("HOME", Home.Path().string());
+  const fs::path File = Home.Path() / "Start_Kalventra.ini";
+  const Text Dotwine = ToText(Home.Path() / ".wine");
+  const Text Other = ToText(Home.Path() / "other prefix");
+  const Text NotAPrefix = u") is not a Wine prefix: it has no system.reg and dosdevices. Install the suite and the "
+                          u"Windows launcher into the prefix first; the launcher never makes one. Nothing was started.";
+  struct TCase {
+    const char* Label;
+    std::string Setting;
+    std::optional<std::string> WinePrefix;  // none: unset
+    bool Made;                              // the prefix Wine would take is one
+    Text Prefix;
+    Text Message;  // empty: handed over
+  } Cases[] = {
+      {"no WINEPREFIX", "wineprefix=default", std::nullopt, true, Dotwine, u""},
+      {"an empty WINEPREFIX", "wineprefix = default", "", true, Dotwine, u""},
+      {"WINEPREFIX set", "WinePrefix=DEFAULT", TextToUtf8(Other) + "/", true, Other, u""},
+      {"no ~/.wine", "wineprefix=default", std::nullopt, false, Dotwine,
+       u"\"" + Dotwine + u"\" (~/.wine, the default prefix for wineprefix=default in " + ToText(File) + NotAPrefix},
+      {"no prefix at $WINEPREFIX", "wineprefix=Default", TextToUtf8(Other), false, Other,
+       u"\"" + Other + u"\" ($WINEPREFIX, the default prefix for wineprefix=Default in " + ToText(File) + NotAPrefix},
+      {"a relative WINEPREFIX", "wineprefix=default", "prefixes/mine", false, u"prefixes/mine",
+       u"The Wine prefix \"prefixes/mine\" ($WINEPREFIX, the default prefix for wineprefix=default in " + ToText(File) +
+           u") is not an absolute path. Nothing was started."},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    fs::remove_all(Home.Path() / ".wine");
+    fs::remove_all(Home.Path() / "other prefix");
+    if (Case.Made) MakePrefix(ToPath(Case.Prefix));
+    TScopedVariable WinePrefix("WINEPREFIX", Case.WinePrefix);
+    WriteFileBytes(File, Case.Setting + "\nwine=/bin/sh\n");
+    TSettingsFile Settings(ToText(File));
+    const std::optional<THandOverFacts> Facts = PlanWineHandOver(Settings, ToText(Home.Path()) + u"/");
+    ASSERT_TRUE(Facts);
+    EXPECT_EQ(Facts->Prefix, Case.Prefix);
+    EXPECT_EQ(Facts->Message, Case.Message);
+    if (Case.Message.empty()) {
+      EXPECT_EQ(Facts->Problem, THandOverProblem::None);
+      EXPECT_EQ(Facts->Run.Environment.front(), u"WINEPREFIX=" + Case.Prefix);
+    } else {
+      EXPECT_EQ(Facts->Problem, THandOverProblem::PrefixUnusable);
+      EXPECT_TRUE(Facts->Run.Executable.empty());
+    }
+  }
+}
+
+// The packaged layout: the program in a folder of its own, reached by a
+// link on the PATH; its settings file a link to the one in /etc. The file
+// the user is told to edit is the one the link leads to.
+TEST(WineHandOver, ASettingsFileThatIsALinkIsNamedWhereItLeads) {
+  TTempFolder Root;
+  TScopedVariable HomeVariable("HOME", Root.Path().string());
+  TScopedVariable WinePrefix("WINEPREFIX", std::nullopt);
+  fs::create_directories(Root.Path() / "lib/kalventra-launcher");
+  fs::create_directories(Root.Path() / "bin");
+  fs::create_directories(Root.Path() / "etc/kalventra-launcher");
+  WriteFileBytes(Root.Path() / "lib/kalventra-launcher/Start_Kalventra", "");
+  fs::create_symlink("../lib/kalventra-launcher/Start_Kalventra", Root.Path() / "bin/Start_Kalventra");
+  const fs::path Etc = Root.Path() / "etc/kalventra-launcher/Start_Kalventra.ini";
+  WriteFileBytes(Etc, "wineprefix=default\n");
+  fs::create_symlink(Etc, Root.Path() / "lib/kalventra-launcher/Start_Kalventra.ini");
+
+  const Text Launcher = ToText(Root.Path() / "bin/Start_Kalventra");
+  EXPECT_EQ(LauncherSettingsFile(Launcher), ToText(Etc));
+  const TLaunchPlan Plan = PlanLaunch({ToText(Root.Path())}, Launcher);
+  EXPECT_EQ(Plan.Stop, TLaunchStop::WinePrefixUnusable);
+  EXPECT_NE(Plan.Message.find(u"(~/.wine, the default prefix for wineprefix=default in " + ToText(Etc) + u")"),
+            Text::npos)
+      << TextToUtf8(Plan.Message);
 }

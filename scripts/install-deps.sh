@@ -12,11 +12,14 @@ packages+=(xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin libfile-
 # The launcher's boxes on a plain X display (xmessage), and the tool its test
 # presses their buttons with.
 packages+=(x11-utils xdotool)
+# The Debian package: its dependencies, its check, and the clean system its
+# test installs it into.
+packages+=(dpkg-dev lintian debootstrap)
 if [ "$mode" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb nsis)
   # The emulated machine the 32-bit product is tested in, where this one runs
   # no 32-bit programs.
-  packages+=(qemu-system-x86 debootstrap e2fsprogs)
+  packages+=(qemu-system-x86 e2fsprogs)
 fi
 
 missing=()

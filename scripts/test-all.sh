@@ -16,6 +16,10 @@ mkdir -p build
 guest_image_log=build/guest-image.log
 tests/guest/image.sh >"$guest_image_log" 2>&1 &
 guest_image_pid=$!
+# So is the clean Debian system the package's test installs into.
+package_root_log=build/package-root.log
+tests/package/root.sh >"$package_root_log" 2>&1 &
+package_root_pid=$!
 
 # The win32 build also makes the installer (Kalventra-Launcher-<version>-setup.exe);
 # its test runs with the other win32 tests, in a Wine prefix of its own.
@@ -63,6 +67,11 @@ kal_wine_stop
 trap - EXIT
 
 status=0
+wait "$package_root_pid" || status=$?
+cat "$package_root_log"
+[ "$status" -eq 0 ] || exit "$status"
+KAL_DEPS_DONE=1 bash scripts/test-package.sh
+
 wait "$guest_image_pid" || status=$?
 cat "$guest_image_log"
 [ "$status" -eq 0 ] || exit "$status"

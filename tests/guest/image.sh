@@ -32,41 +32,13 @@ for tool in debootstrap mkfs.ext4 sha256sum flock; do
 done
 export PATH="$PATH:/usr/sbin:/sbin"
 
-# This machine's release and the Debian archive its apt reads, in one-line
-# form ("deb URI SUITE COMPONENTS"), from both kinds of apt source files.
-. /etc/os-release
-release=${VERSION_CODENAME:-}
-[ -n "$release" ] || fail "/etc/os-release names no release (VERSION_CODENAME); this needs a Debian machine"
-apt_lines() {
-  local file
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -r "$file" ] || continue
-    sed -E -n 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?/deb /p' "$file"
-  done
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [ -r "$file" ] || continue
-    # deb822 stanzas, blank-line separated; disabled ones and deb-src skipped.
-    awk 'function flush() {
-           if (types ~ /(^| )deb( |$)/ && enabled != "no")
-             for (u = 1; u <= nu; u++) for (s = 1; s <= ns; s++) print "deb " uris[u] " " suites[s] " " comps
-           types = ""; enabled = ""; comps = ""; nu = 0; ns = 0
-         }
-         /^[[:space:]]*$/ { flush(); next }
-         /^#/ { next }
-         { key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ /, "") }
-         key == "types" { types = $0 }
-         key == "enabled" { enabled = tolower($0) }
-         key == "uris" { nu = split($0, uris, " ") }
-         key == "suites" { ns = split($0, suites, " ") }
-         key == "components" { comps = $0 }
-         END { flush() }' "$file"
-  done
-}
-sources=$(apt_lines | awk '$3 ~ "^'"$release"'(-|$)"' | sort -u)
-mirror=$(printf '%s\n' "$sources" | awk '$3 == "'"$release"'" { print $2; exit }')
-[ -n "$mirror" ] || fail "no Debian archive for $release in this machine's apt sources (/etc/apt/sources.list*); add one and run again"
+# This machine's release and the Debian archive its apt reads.
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/debian-archive.sh"
+kal_debian_archive || fail "cannot tell which Debian archive to use"
+release=$kal_release sources=$kal_sources mirror=$kal_mirror
 
-key=$(printf '%s\n' "$(sha256sum <"${BASH_SOURCE[0]}")" "$release" "$sources" | sha256sum | cut -c1-16)
+key=$(printf '%s\n' "$(cat "${BASH_SOURCE[0]}" "$(dirname "${BASH_SOURCE[0]}")/../../scripts/debian-archive.sh" | sha256sum)" \
+  "$release" "$sources" | sha256sum | cut -c1-16)
 image="$cache/$release-$key"
 if [ -f "$image/complete" ]; then
   echo "$image"
