@@ -96,7 +96,9 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, TPdxRecord& AValues, int
   if (IsBlobType(Type)) return BlobValue(ARecord, AField, Type);
   switch (Type) {
     case ftAlpha: return Set(TPdxValueKind::Text, FText.Utf8(UpToZero(Raw, FStored.size())));
-    case ftShort: FValue.Integer = AValues.Field(AField)->AsShort(); return Set(TPdxValueKind::Integer, std::to_string(FValue.Integer));
+    case ftShort:
+      FValue.Integer = AValues.Field(AField)->AsShort();
+      return Set(TPdxValueKind::Integer, std::to_string(FValue.Integer));
     case ftLong:
     case ftAutoInc:
       FValue.Integer = AValues.Field(AField)->AsInteger();

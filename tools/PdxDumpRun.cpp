@@ -154,6 +154,25 @@ std::unique_ptr<TPdxBlobFile> OpenBlobs(const Text& APath, const TPdxFile& ATabl
   }
 }
 
+// One table in the output asked for; its exit code.
+int WriteTable(const Text& APath, const TRunOptions& AOptions, TPdxSqliteOutput* ADatabase, TPdxProgress& AProgress,
+               std::ostream& AOut, std::ostream& AErr) {
+  const std::unique_ptr<TPdxFile> File = OpenTable(APath, AErr);
+  if (!File) return 2;
+  std::string BlobProblem;
+  const std::unique_ptr<TPdxBlobFile> Blobs = OpenBlobs(APath, *File, AOptions.Dump, BlobProblem);
+  if (AOptions.Output == TOutput::Csv || AOptions.Output == TOutput::Json) {
+    TPdxDumpWriter Writer(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
+    Writer.Write(AOut);
+    return Writer.Problems() > 0 ? 1 : 0;
+  }
+  TPdxValueReader Values(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
+  bool Written = true;
+  if (AOptions.Output == TOutput::Sql) TPdxSqlWriter(*File, Values, SqlTableName(APath)).Write(AOut);
+  else Written = ADatabase->Write(*File, Values, SqlTableName(APath), AOptions.Replace, AProgress, AErr);
+  return Written && Values.Problems() == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int RunPdxDump(const std::vector<Text>& AArguments, std::ostream& AOut, std::ostream& AErr, bool AShowProgress) {
@@ -177,24 +196,7 @@ int RunPdxDump(const std::vector<Text>& AArguments, std::ostream& AOut, std::ost
   }
   TPdxProgress Progress(AErr, AShowProgress);
   int Code = 0;
-  for (const Text* Path : Options.Tables) {
-    const std::unique_ptr<TPdxFile> File = OpenTable(*Path, AErr);
-    if (!File) {
-      Code = 2;
-      continue;
-    }
-    std::string BlobProblem;
-    const std::unique_ptr<TPdxBlobFile> Blobs = OpenBlobs(*Path, *File, Options.Dump, BlobProblem);
-    if (Options.Output == TOutput::Csv || Options.Output == TOutput::Json) {
-      TPdxDumpWriter Writer(*File, Blobs.get(), BlobProblem, Options.Dump, AErr);
-      Writer.Write(AOut);
-      if (Writer.Problems() > 0) Code = std::max(Code, 1);
-      continue;
-    }
-    TPdxValueReader Values(*File, Blobs.get(), BlobProblem, Options.Dump, AErr);
-    if (Options.Output == TOutput::Sql) TPdxSqlWriter(*File, Values, SqlTableName(*Path)).Write(AOut);
-    else if (!Database->Write(*File, Values, SqlTableName(*Path), Options.Replace, Progress, AErr)) Code = std::max(Code, 1);
-    if (Values.Problems() > 0) Code = std::max(Code, 1);
-  }
+  for (const Text* Path : Options.Tables)
+    Code = std::max(Code, WriteTable(*Path, Options, Database.get(), Progress, AOut, AErr));
   return Code;
 }
