@@ -24,8 +24,6 @@ std::unique_ptr<TMemoryStream> StreamOf(std::string_view ABytes) {
   return Stream;
 }
 
-bool IsBlob(uint8_t ATypeVal) { return ATypeVal >= ftMemoBlob && ATypeVal <= ftGraphic; }
-
 void ReadBlob(TPdxRecord& ARecord, int32_t AField, TPdxBlobFile* ABlobs, int64_t& ASpent) {
   std::vector<uint8_t> Stored, Value;
   ARecord.StoredField(AField, Stored);
@@ -57,7 +55,7 @@ void ReadEveryField(TPdxFile& ATable, TPdxBlobFile* ABlobs) {
         Value->AsString();
         Value->AsDateTime();
       }
-      if (IsBlob(Info->TypeVal())) ReadBlob(*Record, Field, ABlobs, Spent);
+      if (IsBlobType(Info->TypeVal())) ReadBlob(*Record, Field, ABlobs, Spent);
       const Text& Name = Info->Name();
       Record->FieldAsString(Name, u"");
       Record->FieldAsNumber(Name, 0);

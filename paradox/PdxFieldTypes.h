@@ -23,6 +23,10 @@ enum TPdxFieldType : uint8_t {
   ftBytes = 24,
 };
 
+// Memos, formatted memos, binary, OLE and graphic blobs: fields whose value
+// lives in the blob file beside the table, bar what the record keeps.
+constexpr bool IsBlobType(uint8_t ATypeVal) { return ATypeVal >= ftMemoBlob && ATypeVal <= ftGraphic; }
+
 // A BCD field takes this many bytes of a record; its size byte holds its
 // decimals.
 constexpr int32_t PdxBCDLength = 17;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build needs and is missing, on Debian.
 #   install-deps.sh native   the native build and its tests
-#   install-deps.sh all      also the Windows cross build, Wine and Xvfb
+#   install-deps.sh all      also the Windows cross build, Wine and Xvfb, and
+#                            SQLite's source for the Windows build (scripts/fetch-sqlite.sh)
 set -euo pipefail
 
 mode=${1:-all}
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libcereal-dev pxlib-dev hyperfine)
+# PdxDump's SQLite output.
+packages+=(libsqlite3-dev)
 # The Linux install's test: desktop entry, MIME type, opening a file (gio;
 # xdg-open, and mimeopen, where it leaves a file under a prefix with a blank).
 packages+=(xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin libfile-mimeinfo-perl)
@@ -20,6 +23,9 @@ if [ "$mode" = all ]; then
   # The emulated machine the 32-bit product is tested in, where this one runs
   # no 32-bit programs.
   packages+=(qemu-system-x86 e2fsprogs)
+  # What scripts/fetch-sqlite.sh needs (besides dpkg-dev) to fetch Debian's SQLite source and
+  # make the file the Windows build compiles.
+  packages+=(debian-archive-keyring xz-utils tcl make)
 fi
 
 missing=()
@@ -28,13 +34,19 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  $sudo apt-get update -q
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
-$sudo apt-get update -q
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+
+if [ "$mode" = all ]; then
+  # Fetched and checked once, then kept in its cache; configuring a Windows
+  # preset would fetch it too.
+  bash "$(dirname "$0")/fetch-sqlite.sh" >/dev/null
+fi

@@ -1,16 +1,18 @@
-// PdxDump [--json] [--codepage N] [--no-blobs] TABLE.DB: a Paradox table as
-// CSV or JSON lines (see PdxDump --help).
+// PdxDump [--json | --sql | --sqlite OUT.db] [--codepage N] [--no-blobs] TABLE.DB...:
+// Paradox tables as CSV, JSON lines or SQL, or into a SQLite database (see
+// PdxDump --help).
 #include <iostream>
 
 #include "platform/OwnProcess.h"
 #include "tools/PdxDumpRun.h"
+#include "tools/StderrTerminal.h"
 #include "tools/StdoutBytes.h"
 
 int main() {
   // The output's line ends are its own (CRLF in CSV, LF in JSON lines).
   WriteStdoutAsBytes();
   std::ios::sync_with_stdio(false);
-  const int Code = RunPdxDump(platform::CommandLineParameters(), std::cout, std::cerr);
+  const int Code = RunPdxDump(platform::CommandLineParameters(), std::cout, std::cerr, StderrIsTerminal());
   std::cout.flush();
   return Code;
 }

@@ -7,15 +7,29 @@
 #include "core/Exceptions.h"
 #include "paradox/PdxFieldTypes.h"
 #include "platform/CodePages.h"
+#include "tools/PdxDumpProgress.h"
+#include "tools/PdxDumpSql.h"
+#include "tools/PdxDumpSqlite.h"
 #include "tools/PdxDumpWriter.h"
 
 namespace {
 
 constexpr const char* Usage =
     "usage: PdxDump [--json] [--codepage N] [--no-blobs] TABLE.DB\n"
+    "       PdxDump --sql [--codepage N] [--no-blobs] TABLE.DB...\n"
+    "       PdxDump --sqlite OUT.db [--replace] [--codepage N] [--no-blobs] TABLE.DB...\n"
     "Prints a Paradox table's fields and records as their authors stored them.\n"
     "  (default)      CSV (RFC 4180): a line of field names, then one line a record\n"
     "  --json         JSON lines: the header figures and the fields, then one array a record\n"
+    "  --sql          SQL: for each table CREATE TABLE, then one INSERT a record; the table is\n"
+    "                 named as its file without the extension; every name is quoted \"...\", every\n"
+    "                 text '...', blobs X'...'\n"
+    "  --sqlite OUT.db  writes each table into the SQLite database OUT.db (made when missing), as\n"
+    "                 a table named as its file without the extension, in one transaction: a\n"
+    "                 table not written leaves the database as it was. Columns INTEGER, REAL,\n"
+    "                 TEXT (Alpha, memos, dates and times, BCD as its exact decimal), BOOLEAN\n"
+    "                 (0 or 1) and BLOB (blobs' and Bytes fields' bytes); a blank field is NULL\n"
+    "  --replace      with --sqlite: a table of the same name is replaced; without it, refused\n"
     "  --codepage N   texts are in code page N (437, 850, 1252, 936, ...), whatever the header says\n"
     "  --no-blobs     the blob file (.MB) is not read: memos and blobs as the record keeps them\n"
     "                 (memos: the text kept in the record; other blobs: the field's bytes in hex)\n"
@@ -29,12 +43,31 @@ constexpr const char* Usage =
     "times outside the day as ms:N); true/false; memos as text from the blob file beside the\n"
     "table (TABLE.MB, any letter case); formatted memos, binary, graphic and OLE blobs as\n"
     "their stored bytes in hexadecimal, in CSV and JSON alike (a formatted memo's formatting\n"
-    "is kept in its bytes, so it is given whole); Bytes fields in hexadecimal. A blank field\n"
+    "is kept in its bytes, so it is given whole); a graphic as its image's bytes, without the\n"
+    "8 bytes stored before them (its kind and length), or, where that length does not agree,\n"
+    "as stored, with a warning on stderr; Bytes fields in hexadecimal. A blank field\n"
     "is null, or an empty cell.\n"
     "A value that cannot be read (blob file missing or damaged, a BCD that is not decimal) is\n"
-    "told on stderr with its record and field and written as null; the dump goes on.\n"
-    "Exit code 0; 1 when values could not be read; 2 for a usage error or a file that is not\n"
-    "a readable table.\n";
+    "told on stderr with its record and field and written as null; the dump goes on. With\n"
+    "--sqlite such a table is not written (the others are).\n"
+    "With --sqlite, a line on stderr tells the progress when stderr is a terminal.\n"
+    "Exit code 0; 1 when values could not be read or a table was not written; 2 for a usage\n"
+    "error, a file that is not a readable table or a database that cannot be opened.\n";
+
+constexpr const char* UsageLine =
+    "(usage: PdxDump [--json | --sql | --sqlite OUT.db [--replace]] [--codepage N] [--no-blobs] TABLE.DB...; "
+    "PdxDump --help)";
+
+enum class TOutput { Csv, Json, Sql, Sqlite };
+
+struct TRunOptions {
+  TOutput Output = TOutput::Csv;
+  TPdxDumpOptions Dump;
+  const Text* Database = nullptr;
+  bool Replace = false;
+  bool Help = false;
+  std::vector<const Text*> Tables;
+};
 
 // The text of an exception on one line, whatever the system's message holds.
 std::string OneLine(std::string AText) {
@@ -43,10 +76,8 @@ std::string OneLine(std::string AText) {
 }
 
 bool HasBlobFields(const TPdxFile& ATable) {
-  for (int32_t I = 0; I < ATable.FieldCount(); ++I) {
-    const uint8_t Type = ATable.FieldInfos(I)->TypeVal();
-    if (Type >= ftMemoBlob && Type <= ftGraphic) return true;
-  }
+  for (int32_t I = 0; I < ATable.FieldCount(); ++I)
+    if (IsBlobType(ATable.FieldInfos(I)->TypeVal())) return true;
   return false;
 }
 
@@ -62,51 +93,110 @@ int32_t CodePageArgument(const Text& AValue) {
   return Number;
 }
 
-}  // namespace
-
-int RunPdxDump(const std::vector<Text>& AArguments, std::ostream& AOut, std::ostream& AErr) {
-  TPdxDumpOptions Options;
-  const Text* Table = nullptr;
+// The options and tables of AArguments, or a usage problem.
+std::string ParseArguments(const std::vector<Text>& AArguments, TRunOptions& AOptions) {
   std::string Problem;
+  const auto SetOutput = [&](TOutput AOutput) {
+    if (AOptions.Output != TOutput::Csv && AOptions.Output != AOutput) Problem = "--json, --sql and --sqlite exclude each other";
+    AOptions.Output = AOutput;
+  };
   for (size_t I = 0; I < AArguments.size() && Problem.empty(); ++I) {
     const Text& Argument = AArguments[I];
     if (Argument == u"--help") {
-      AOut << Usage;
-      return 0;
+      AOptions.Help = true;
+      return {};
     }
-    if (Argument == u"--json") Options.Json = true;
-    else if (Argument == u"--no-blobs") Options.Blobs = false;
+    if (Argument == u"--json") SetOutput(TOutput::Json);
+    else if (Argument == u"--sql") SetOutput(TOutput::Sql);
+    else if (Argument == u"--sqlite") {
+      SetOutput(TOutput::Sqlite);
+      if (I + 1 == AArguments.size()) Problem = "--sqlite needs the database file to write";
+      else AOptions.Database = &AArguments[++I];
+    } else if (Argument == u"--replace") AOptions.Replace = true;
+    else if (Argument == u"--no-blobs") AOptions.Dump.Blobs = false;
     else if (Argument == u"--codepage") {
       if (I + 1 == AArguments.size()) Problem = "--codepage needs a code page number";
-      else if ((Options.CodePage = CodePageArgument(AArguments[++I])) < 0)
-        Problem = "the system has no conversion for code page " + TextToUtf8(AArguments[I]);
+      else if ((AOptions.Dump.CodePage = CodePageArgument(AArguments[++I])) < 0)
+        Problem = NoConversionFor(TextToUtf8(AArguments[I]));
     } else if (Argument.starts_with(u"-") && Argument.size() > 1) (Problem = "unknown option ") += TextToUtf8(Argument);
-    else if (Table != nullptr) Problem = "more than one table given";
-    else Table = &Argument;
+    else AOptions.Tables.push_back(&Argument);
   }
-  if (Problem.empty() && Table == nullptr) Problem = "no table given";
-  if (!Problem.empty()) {
-    AErr << "PdxDump: " << Problem << " (usage: PdxDump [--json] [--codepage N] [--no-blobs] TABLE.DB; PdxDump --help)\n";
-    return 2;
-  }
-  std::unique_ptr<TPdxFile> File;
+  AOptions.Dump.Json = AOptions.Output == TOutput::Json;
+  const bool Several = AOptions.Output == TOutput::Sql || AOptions.Output == TOutput::Sqlite;
+  if (!Problem.empty()) return Problem;
+  if (AOptions.Replace && AOptions.Output != TOutput::Sqlite) return "--replace is for --sqlite";
+  if (AOptions.Tables.empty()) return "no table given";
+  if (AOptions.Tables.size() > 1 && !Several) return "more than one table given";
+  return {};
+}
+
+// One table, opened; null after its message on AErr.
+std::unique_ptr<TPdxFile> OpenTable(const Text& APath, std::ostream& AErr) {
   try {
-    File = std::make_unique<TPdxFile>(*Table);
+    return std::make_unique<TPdxFile>(APath);
   } catch (const Exception& Error) {
-    AErr << OneLine("PdxDump: cannot read " + TextToUtf8(*Table) + " as a table: " + Error.what()) << "\n";
+    AErr << OneLine("PdxDump: cannot read " + TextToUtf8(APath) + " as a table: " + Error.what()) << "\n";
+    return nullptr;
+  }
+}
+
+// A table's blob file, when it has blob fields and they are to be read;
+// null, and the reason in AProblem, when there is none to read.
+std::unique_ptr<TPdxBlobFile> OpenBlobs(const Text& APath, const TPdxFile& ATable, const TPdxDumpOptions& AOptions,
+                                        std::string& AProblem) {
+  if (!AOptions.Blobs || !HasBlobFields(ATable)) return nullptr;
+  const Text BlobName = TPdxBlobFile::NameBeside(APath);
+  try {
+    return std::make_unique<TPdxBlobFile>(BlobName);
+  } catch (const Exception& Error) {
+    AProblem = OneLine("no blob file " + TextToUtf8(BlobName) + " to read the value from: " + TextToUtf8(Error.Message()));
+    return nullptr;
+  }
+}
+
+// One table in the output asked for; its exit code.
+int WriteTable(const Text& APath, const TRunOptions& AOptions, TPdxSqliteOutput* ADatabase, TPdxProgress& AProgress,
+               std::ostream& AOut, std::ostream& AErr) {
+  const std::unique_ptr<TPdxFile> File = OpenTable(APath, AErr);
+  if (!File) return 2;
+  std::string BlobProblem;
+  const std::unique_ptr<TPdxBlobFile> Blobs = OpenBlobs(APath, *File, AOptions.Dump, BlobProblem);
+  if (AOptions.Output == TOutput::Csv || AOptions.Output == TOutput::Json) {
+    TPdxDumpWriter Writer(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
+    Writer.Write(AOut);
+    return Writer.Problems() > 0 ? 1 : 0;
+  }
+  TPdxValueReader Values(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
+  bool Written = true;
+  if (AOptions.Output == TOutput::Sql) TPdxSqlWriter(*File, Values, SqlTableName(APath)).Write(AOut);
+  else Written = ADatabase->Write(*File, Values, SqlTableName(APath), AOptions.Replace, AProgress, AErr);
+  return Written && Values.Problems() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int RunPdxDump(const std::vector<Text>& AArguments, std::ostream& AOut, std::ostream& AErr, bool AShowProgress) {
+  TRunOptions Options;
+  const std::string Problem = ParseArguments(AArguments, Options);
+  if (Options.Help) {
+    AOut << Usage;
+    return 0;
+  }
+  if (!Problem.empty()) {
+    AErr << "PdxDump: " << Problem << " " << UsageLine << "\n";
     return 2;
   }
-  std::unique_ptr<TPdxBlobFile> Blobs;
-  std::string BlobProblem;
-  if (Options.Blobs && HasBlobFields(*File)) {
-    const Text BlobName = TPdxBlobFile::NameBeside(*Table);
-    try {
-      Blobs = std::make_unique<TPdxBlobFile>(BlobName);
-    } catch (const Exception& Error) {
-      BlobProblem = OneLine("no blob file " + TextToUtf8(BlobName) + " to read the value from: " + TextToUtf8(Error.Message()));
+  std::unique_ptr<TPdxSqliteOutput> Database;
+  if (Options.Output == TOutput::Sqlite) {
+    std::string Why;
+    if (!(Database = TPdxSqliteOutput::Open(*Options.Database, Why))) {
+      AErr << OneLine("PdxDump: cannot open " + TextToUtf8(*Options.Database) + " as a SQLite database: " + Why) << "\n";
+      return 2;
     }
   }
-  TPdxDumpWriter Writer(*File, Blobs.get(), BlobProblem, Options, AErr);
-  Writer.Write(AOut);
-  return Writer.Problems() > 0 ? 1 : 0;
+  TPdxProgress Progress(AErr, AShowProgress);
+  int Code = 0;
+  for (const Text* Path : Options.Tables)
+    Code = std::max(Code, WriteTable(*Path, Options, Database.get(), Progress, AOut, AErr));
+  return Code;
 }

@@ -8,6 +8,7 @@
 #include "platform/AnsiCodePage.h"
 #include "tests/support/ParadoxTables.h"
 #include "tests/support/TestFiles.h"
+#include "tools/PdxDumpTestTable.h"
 
 using namespace testing_support;
 
@@ -32,10 +33,6 @@ size_t LinesWith(const std::string& AText, const std::string& AWhat) {
   return Count;
 }
 
-const std::string Memo = "a memo longer than its leader, in code page 850: M\x81ller";
-const std::string Binary("\x00\x01\xFE\xFF", 4);
-const std::string Picture = std::string(5000, '\x89');
-
 std::string Repeat(const std::string& AText, size_t ACount) {
   std::string Result;
   for (size_t I = 0; I < ACount; ++I) Result += AText;
@@ -45,7 +42,7 @@ std::string Repeat(const std::string& AText, size_t ACount) {
 const std::string Utf8Memo = "a memo longer than its leader, in code page 850: M\xC3\xBCller";
 const std::string FirstCsv =
     "\"a,\"\"b\"\"\",-5,70000,2.5,-12.5,2000-01-01,01:02:03.004,2000-01-01T12:34:56,true,9,12.34,\"" + Utf8Memo +
-    "\",0001feff,7b5c72746620666f726d61747465647d,4f4c45206279746573," + Repeat("89", 5000) + "\r\n";
+    "\",0001feff,7b5c72746620666f726d61747465647d,4f4c45206279746573,424d" + Repeat("89", 4998) + "\r\n";
 // Code page 850 texts, dates before year 1, a memo its leader holds whole.
 const std::string SecondCsv = "\xC3\xB8\xC3\xBC,,,,,day:0,,ms:0,,,,abc,,,,\r\n";
 
@@ -53,32 +50,7 @@ const std::string SecondCsv = "\xC3\xB8\xC3\xBC,,,,,day:0,,ms:0,,,,abc,,,,\r\n";
 
 class PdxDumpTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::vector<std::string> References;
-    Blobs = BuildBlobFile({Memo, Binary, "{\\rtf formatted}", "OLE bytes", Picture}, References);
-    const std::string First =
-        EncodeAlpha("a,\"b\"", 8) + EncodeShort(-5) + EncodeLong(70000) + EncodeNumber(2.5) + EncodeNumber(-12.5) +
-        EncodeLong(730120) + EncodeLong(3723004) + EncodeNumber(730120.0 * 86400000 + 45296000) + "\x81" +
-        EncodeLong(9) + std::string("\xC2", 1) + std::string(14, '\0') + std::string("\x12\x34", 2) +
-        EncodeBlobField(Memo, References[0], 5) + EncodeBlobField(Binary, References[1], 0) +
-        EncodeBlobField("", References[2], 0) + EncodeBlobField("", References[3], 0) +
-        EncodeBlobField(Picture, References[4], 0);
-    // Texts in code page 850; a memo the leader holds whole; dates before year 1.
-    std::string Reference(10, '\0');
-    Reference[4] = 3;
-    const std::string Second = EncodeAlpha("\x9B\x81", 8) + std::string(22, '\0') + EncodeLong(0) +
-                               std::string(4, '\0') + EncodeNumber(0) + std::string(22, '\0') +
-                               EncodeBlobField("abc", Reference, 5);
-    TTableLayout Layout;
-    Layout.CodePage = 850;
-    WriteFileBytes(Folder.Path() / "t.db",
-                   BuildParadoxTable({{1, 8, "Name"}, {3, 2, "S"}, {4, 4, "L"}, {6, 8, "N"}, {5, 8, "Cur"},
-                                      {2, 4, "D"}, {20, 4, "T"}, {21, 8, "TS"}, {9, 1, "B"}, {22, 4, "A"},
-                                      {23, 2, "BCD"}, {12, 15, "Memo\x81"}, {13, 10, "Bin"}, {14, 10, "Fmt"},
-                                      {15, 10, "Ole"}, {16, 10, "Pic"}},
-                                     {First, Second}, Layout));
-    WriteFileBytes(Folder.Path() / "T.MB", Blobs);
-  }
+  void SetUp() override { Blobs = WriteEveryTypeTable(Folder.Path()); }
 
   TTempFolder Folder;
   std::string Blobs;
@@ -115,8 +87,8 @@ TEST_F(PdxDumpTest, JsonLines) {
             "{\"name\":\"Ole\",\"type\":15,\"typeName\":\"OLE\",\"size\":10},"
             "{\"name\":\"Pic\",\"type\":16,\"typeName\":\"Graphic\",\"size\":10}]}\n"
             "[\"a,\\\"b\\\"\",-5,70000,2.5,-12.5,\"2000-01-01\",\"01:02:03.004\",\"2000-01-01T12:34:56\",true,9,12.34,"
-            "\"" + Utf8Memo + "\",\"0001feff\",\"7b5c72746620666f726d61747465647d\",\"4f4c45206279746573\",\"" +
-                Repeat("89", 5000) + "\"]\n"
+            "\"" + Utf8Memo + "\",\"0001feff\",\"7b5c72746620666f726d61747465647d\",\"4f4c45206279746573\",\"424d" +
+                Repeat("89", 4998) + "\"]\n"
             "[\"\xC3\xB8\xC3\xBC\",null,null,null,null,\"day:0\",null,\"ms:0\",null,null,null,\"abc\",null,null,null,null]\n");
 }
 
@@ -200,4 +172,22 @@ TEST_F(PdxDumpTest, UsageErrorsAndUnreadableTablesExitWithTwo) {
   EXPECT_EQ(Help.Out.rfind("usage: PdxDump [--json] [--codepage N] [--no-blobs] TABLE.DB\n", 0), 0u);
   for (const char* Documented : {"\\xNN", "day:N", "ms:N", "hexadecimal, in CSV and JSON alike", "--no-blobs"})
     EXPECT_NE(Help.Out.find(Documented), std::string::npos) << Documented;
+}
+
+TEST_F(PdxDumpTest, AGraphicWhoseStoredLengthDisagreesComesAsStoredWithAWarning) {
+  // Table: cases of stored graphics, each with the output's hex.
+  const std::string Image = "BM\x01\x02";
+  const std::string TooLong = StoredGraphic(Image) + "x";
+  const std::string NoPrefix = "BM\x01\x02\x03";
+  std::vector<std::string> References;
+  WriteFileBytes(Folder.Path() / "G.MB", BuildBlobFile({StoredGraphic(Image), TooLong, NoPrefix}, References));
+  std::vector<std::string> Records;
+  for (const std::string& Reference : References) Records.push_back(EncodeBlobField("", Reference, 0));
+  WriteFileBytes(Folder.Path() / "g.db", BuildParadoxTable({{16, 10, "Pic"}}, Records));
+  const TRun R = Dump({Folder / u"g.db"});
+  EXPECT_EQ(R.Code, 0);
+  EXPECT_EQ(R.Out, "Pic\r\n424d0102\r\n0100000104000000424d010278\r\n424d010203\r\n");
+  EXPECT_EQ(LinesWith(R.Err, "PdxDump: record 2, field Pic: warning:"), 1u) << R.Err;
+  EXPECT_EQ(LinesWith(R.Err, "PdxDump: record 3, field Pic: warning:"), 1u) << R.Err;
+  EXPECT_EQ(LinesWith(R.Err, "PdxDump:"), 2u) << R.Err;
 }

@@ -10,6 +10,12 @@
 #include "core/Text.h"
 #include "platform/CodePages.h"
 
+// What PdxDump says of a code page ACodePage (its number as given) that the
+// system cannot decode.
+inline std::string NoConversionFor(const std::string& ACodePage) {
+  return "the system has no conversion for code page " + ACodePage;
+}
+
 class TTableText {
  public:
   // ACodePage 0: the ANSI code page; so too a code page the system does not

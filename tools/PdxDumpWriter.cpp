@@ -1,23 +1,11 @@
 #include "tools/PdxDumpWriter.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-
-#include "core/Exceptions.h"
 #include "core/Json.h"
 #include "paradox/PdxFieldTypes.h"
 #include "tools/PdxDumpValues.h"
 
 namespace {
 
-std::string_view UpToZero(const uint8_t* ABytes, size_t ACount) {
-  if (ACount == 0) return {};  // an empty value may have no bytes at all
-  const auto* End = static_cast<const uint8_t*>(std::memchr(ABytes, 0, ACount));
-  return std::string_view(reinterpret_cast<const char*>(ABytes), End == nullptr ? ACount : End - ABytes);
-}
-
-bool IsBlob(uint8_t ATypeVal) { return ATypeVal >= ftMemoBlob && ATypeVal <= ftGraphic; }
 
 std::string CsvCell(const std::string& AUtf8) {
   if (AUtf8.find_first_of(",\"\r\n") == std::string::npos) return AUtf8;
@@ -26,82 +14,22 @@ std::string CsvCell(const std::string& AUtf8) {
   return Result + "\"";
 }
 
-uint16_t TextCodePage(const TPdxFile& ATable, const TPdxDumpOptions& AOptions) {
-  return static_cast<uint16_t>(AOptions.CodePage >= 0 ? AOptions.CodePage : ATable.CodePage());
-}
-
 }  // namespace
 
 TPdxDumpWriter::TPdxDumpWriter(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::string ABlobProblem,
                                const TPdxDumpOptions& AOptions, std::ostream& AErr)
-    : FTable(ATable), FBlobs(ABlobs), FBlobProblem(std::move(ABlobProblem)), FOptions(AOptions), FErr(AErr),
-      FText(TextCodePage(ATable, AOptions)) {
-  if (!FText.Known())
-    FErr << "PdxDump: the system has no conversion for code page " << TextCodePage(ATable, AOptions)
-         << "; texts are read through the ANSI code page\n";
-}
+    : FTable(ATable), FOptions(AOptions), FValues(ATable, ABlobs, std::move(ABlobProblem), AOptions, AErr),
+      FText(FValues.Texts()) {}
 
-TPdxDumpWriter::TValue TPdxDumpWriter::Problem(int32_t ARecord, int32_t AField, const std::string& AWhy) {
-  ++FProblems;
-  FErr << "PdxDump: record " << ARecord + 1 << ", field " << FText.Utf8(FTable.FieldInfos(AField)->StoredName())
-       << ": " << AWhy << "\n";
-  return {};
-}
-
-// Memos as text up to a zero byte; formatted memos, binary blobs, graphics
-// and OLE as their bytes. From the blob file, unless the record keeps the
-// whole value or the blob file is not to be read.
-TPdxDumpWriter::TValue TPdxDumpWriter::BlobFieldValue(int32_t ARecord, int32_t AField, uint8_t ATypeVal) {
-  const TPdxBlobReference Reference(FStored.data(), static_cast<int32_t>(FStored.size()));
-  if (!FOptions.Blobs) {
-    if (ATypeVal != ftMemoBlob) return {HexText(FStored.data(), FStored.size()), true};
-    return {FText.Utf8(UpToZero(FStored.data(), static_cast<size_t>(std::max(Reference.LeaderSize(), 0)))), true};
-  }
-  if (!Reference.Valid()) return Problem(ARecord, AField, "the field is too short to place a value in the blob file");
-  if (FBlobs == nullptr && !Reference.InLeader()) return Problem(ARecord, AField, FBlobProblem);
-  try {
-    if (FBlobs != nullptr) FBlobs->Read(Reference, FBlob);
-    else FBlob.assign(Reference.Leader(), Reference.Leader() + Reference.Length());
-  } catch (const Exception& Error) {
-    return Problem(ARecord, AField, TextToUtf8(Error.Message()));
-  }
-  if (ATypeVal == ftMemoBlob) return {FText.Utf8(UpToZero(FBlob.data(), FBlob.size())), true};
-  return {HexText(FBlob.data(), FBlob.size()), true};
-}
-
+// Texts, dates, blobs in hexadecimal quoted (in JSON); the rest as they are.
 TPdxDumpWriter::TValue TPdxDumpWriter::FieldValue(int32_t ARecord, TPdxRecord& AValues, int32_t AField) {
-  AValues.StoredField(AField, FStored);
-  const uint8_t* Raw = FStored.data();
-  const auto Length = static_cast<int32_t>(FStored.size());
-  if (std::all_of(FStored.begin(), FStored.end(), [](uint8_t B) { return B == 0; })) return {};
-  const TPdxFieldInfo& Info = *FTable.FieldInfos(AField);
-  const uint8_t Type = Info.TypeVal();
-  if (IsBlob(Type)) return BlobFieldValue(ARecord, AField, Type);
-  switch (Type) {
-    case ftAlpha: return {FText.Utf8(UpToZero(Raw, FStored.size())), true};
-    case ftShort: return {std::to_string(AValues.Field(AField)->AsShort())};
-    case ftLong:
-    case ftAutoInc: return {std::to_string(AValues.Field(AField)->AsInteger())};
-    case ftNumber:
-    case ftCurrency: {
-      if (Length < 8) break;
-      const double Value = DecodeDouble(Raw);
-      return std::isfinite(Value) ? TValue{NumberText(Value)} : TValue{};
-    }
-    case ftDate: return {DateText(AValues.Field(AField)->AsInteger()), true};
-    case ftTime: return {TimeText(AValues.Field(AField)->AsInteger()), true};
-    case ftTimestamp:
-      if (Length < 8) break;
-      return {TimestampText(DecodeDouble(Raw)), true};
-    case ftLogical: return {(Raw[0] & 0x7F) != 0 ? "true" : "false"};
-    case ftBCD: {
-      std::string Text;
-      if (!BcdText(Raw, Info.FieldSize(), Text))
-        return Problem(ARecord, AField, "not a BCD number: " + HexText(Raw, FStored.size()));
-      return {Text};
-    }
+  const TPdxValue& Value = FValues.Read(ARecord, AValues, AField);
+  switch (Value.Kind) {
+    case TPdxValueKind::Null: return {};
+    case TPdxValueKind::Bytes: return {HexText(Value.Bytes.data(), Value.Bytes.size()), true};
+    case TPdxValueKind::Text: return {Value.Text, true};
+    default: return {Value.Text};
   }
-  return {HexText(Raw, FStored.size()), true};
 }
 
 void TPdxDumpWriter::WriteJson(std::ostream& AOut) {

@@ -9,15 +9,8 @@
 
 #include "paradox/PdxBlobFile.h"
 #include "paradox/PdxFile.h"
+#include "tools/PdxDumpReader.h"
 #include "tools/PdxDumpText.h"
-
-struct TPdxDumpOptions {
-  bool Json = false;
-  // False: memos and blobs as the record keeps them; the blob file is not read.
-  bool Blobs = true;
-  // The code page of the table's texts; -1: the one its header names.
-  int32_t CodePage = -1;
-};
 
 class TPdxDumpWriter {
  public:
@@ -29,7 +22,7 @@ class TPdxDumpWriter {
 
   void Write(std::ostream& AOut);
   // The values that could not be read.
-  int64_t Problems() const { return FProblems; }
+  int64_t Problems() const { return FValues.Problems(); }
 
  private:
   // A value and whether it is text (quoted in JSON); empty and not text: null.
@@ -39,20 +32,11 @@ class TPdxDumpWriter {
   };
 
   TValue FieldValue(int32_t ARecord, TPdxRecord& AValues, int32_t AField);
-  // The value of a memo or blob field, whose stored bytes are in FStored.
-  TValue BlobFieldValue(int32_t ARecord, int32_t AField, uint8_t ATypeVal);
-  // Tells AErr why a value is not written; the value is null.
-  TValue Problem(int32_t ARecord, int32_t AField, const std::string& AWhy);
   void WriteJson(std::ostream& AOut);
   void WriteCsv(std::ostream& AOut);
 
   TPdxFile& FTable;
-  TPdxBlobFile* FBlobs;
-  std::string FBlobProblem;
   TPdxDumpOptions FOptions;
-  std::ostream& FErr;
-  TTableText FText;
-  int64_t FProblems = 0;
-  // Reused for every value: the field's stored bytes, a blob's bytes.
-  std::vector<uint8_t> FStored, FBlob;
+  TPdxValueReader FValues;
+  TTableText& FText;
 };

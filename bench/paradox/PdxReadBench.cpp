@@ -9,12 +9,16 @@
 //   PdxReadBench TABLE [RUNS] --blobs   median time of reading every value, memos and blobs from
 //                                       the blob file beside the table, BCD as exact decimals
 //   PdxReadBench TABLE [RUNS] --dump    median time of PdxDump's whole CSV output, thrown away
+//   PdxReadBench TABLE [RUNS] --json    the same for its JSON lines output
+//   PdxReadBench TABLE [RUNS] --sqlite  median time of PdxDump --sqlite writing the table into a
+//                                       new database file beside it (TABLE.bench.sqlite, removed)
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -96,12 +100,17 @@ class TCountingBuffer : public std::streambuf {
   }
 };
 
-double Dump(const Text& APath) {
+double Dump(const std::vector<Text>& AArguments) {
   TCountingBuffer Buffer;
   std::ostream Out(&Buffer), Err(&Buffer);
-  if (RunPdxDump({APath}, Out, Err) != 0) std::exit(1);
+  if (RunPdxDump(AArguments, Out, Err) != 0) std::exit(1);
   return Buffer.Count;
 }
+
+// The database --sqlite writes, removed before each run and after the last.
+Text BenchDatabase(const Text& APath) { return APath + u".bench.sqlite"; }
+
+void RemoveBenchDatabase(const Text& APath) { std::filesystem::remove(std::filesystem::path(BenchDatabase(APath))); }
 
 std::vector<uint8_t> FileBytes(const Text& APath) {
   const auto File = platform::OpenFileForReading(APath);
@@ -158,7 +167,7 @@ double ByHand(const Text& APath) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: PdxReadBench TABLE [RUNS] [--floor | --by-hand | --blobs | --dump]\n");
+    std::fprintf(stderr, "usage: PdxReadBench TABLE [RUNS] [--floor | --by-hand | --blobs | --dump | --json | --sqlite]\n");
     return 2;
   }
   const Text Path = Utf8ToText(argv[1]);
@@ -166,19 +175,30 @@ int main(int argc, char** argv) {
   const char* Mode = argv[argc - 1];
   const bool Floor = std::strcmp(Mode, "--floor") == 0, Hand = std::strcmp(Mode, "--by-hand") == 0;
   const bool WithBlobs = std::strcmp(Mode, "--blobs") == 0, Dumped = std::strcmp(Mode, "--dump") == 0;
+  const bool Json = std::strcmp(Mode, "--json") == 0, Sqlite = std::strcmp(Mode, "--sqlite") == 0;
   std::vector<double> Times;
   double Check = 0;
   for (int Run = 0; Run < Runs; ++Run) {
+    if (Sqlite) RemoveBenchDatabase(Path);
     const auto Start = std::chrono::steady_clock::now();
-    Check += Floor ? ReadBytes(Path) : Hand ? ByHand(Path) : WithBlobs ? ReadWithBlobs(Path) : Dumped ? Dump(Path) : ConvertAll(Path);
+    Check += Floor       ? ReadBytes(Path)
+             : Hand      ? ByHand(Path)
+             : WithBlobs ? ReadWithBlobs(Path)
+             : Dumped    ? Dump({Path})
+             : Json      ? Dump({u"--json", Path})
+             : Sqlite    ? Dump({u"--sqlite", BenchDatabase(Path), Path})
+                         : ConvertAll(Path);
     Times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());
   }
+  if (Sqlite) RemoveBenchDatabase(Path);
   std::sort(Times.begin(), Times.end());
   std::printf("%s: median %.2f ms of %d runs (check %g)\n",
               Floor       ? "read the file's bytes once"
               : Hand      ? "the same conversions by hand"
               : WithBlobs ? "open and read every value, blobs included"
               : Dumped    ? "PdxDump's whole CSV output"
+              : Json      ? "PdxDump's whole JSON output"
+              : Sqlite    ? "PdxDump --sqlite into a new database"
                           : "open and convert every field",
               Times[Times.size() / 2], Runs, Check);
   return 0;

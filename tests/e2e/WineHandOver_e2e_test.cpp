@@ -84,8 +84,12 @@ uint32_t HeaderField(const fs::path& AProgram, uint32_t AOffset) {
 // The Windows build is the 32-bit product: in the 64-bit prefixes of these
 // tests it runs as on 64-bit Windows, its installer writing to "Program
 // Files (x86)" and to the registry's 32-bit view (Wow6432Node). Told by the
-// machine field of the launcher's PE header.
-bool WindowsBuildIs32Bit() { return HeaderField(WindowsBin / "Start_Kalventra.exe", 4) == 0x014C; }
+// machine field of the launcher's PE header. Read before any test runs, so
+// a checkout without the Windows build must get here too, to be skipped.
+bool WindowsBuildIs32Bit() {
+  const fs::path Launcher = WindowsBin / "Start_Kalventra.exe";
+  return fs::exists(Launcher) && HeaderField(Launcher, 4) == 0x014C;
+}
 
 // The subsystem field of the optional header (after the 4-byte signature and
 // the 20-byte file header, at the same place in both formats): 2 is a

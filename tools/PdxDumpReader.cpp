@@ -1,0 +1,128 @@
+#include "tools/PdxDumpReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/Exceptions.h"
+#include "paradox/PdxFieldTypes.h"
+#include "paradox/PdxGraphic.h"
+#include "tools/PdxDumpValues.h"
+
+namespace {
+
+std::string_view UpToZero(const uint8_t* ABytes, size_t ACount) {
+  if (ACount == 0) return {};  // an empty value may have no bytes at all
+  const auto* End = static_cast<const uint8_t*>(std::memchr(ABytes, 0, ACount));
+  return std::string_view(reinterpret_cast<const char*>(ABytes), End == nullptr ? ACount : End - ABytes);
+}
+
+uint16_t TextCodePage(const TPdxFile& ATable, const TPdxDumpOptions& AOptions) {
+  return static_cast<uint16_t>(AOptions.CodePage >= 0 ? AOptions.CodePage : ATable.CodePage());
+}
+
+}  // namespace
+
+TPdxValueReader::TPdxValueReader(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::string ABlobProblem,
+                                 const TPdxDumpOptions& AOptions, std::ostream& AErr)
+    : FTable(ATable), FBlobs(ABlobs), FBlobProblem(std::move(ABlobProblem)), FOptions(AOptions), FErr(AErr),
+      FText(TextCodePage(ATable, AOptions)) {
+  if (!FText.Known())
+    FErr << "PdxDump: " << NoConversionFor(std::to_string(TextCodePage(ATable, AOptions)))
+         << "; texts are read through the ANSI code page\n";
+}
+
+const TPdxValue& TPdxValueReader::Set(TPdxValueKind AKind, std::string AText) {
+  FValue.Kind = AKind;
+  FValue.Text = std::move(AText);
+  return FValue;
+}
+
+const TPdxValue& TPdxValueReader::SetBytes(std::span<const uint8_t> ABytes) {
+  FValue.Kind = TPdxValueKind::Bytes;
+  FValue.Bytes = ABytes;
+  return FValue;
+}
+
+void TPdxValueReader::Tell(int32_t ARecord, int32_t AField, const std::string& AWhat) {
+  FErr << "PdxDump: record " << ARecord + 1 << ", field " << FieldName(AField) << ": " << AWhat << "\n";
+}
+
+const TPdxValue& TPdxValueReader::Problem(int32_t ARecord, int32_t AField, const std::string& AWhy) {
+  ++FProblems;
+  Tell(ARecord, AField, AWhy);
+  return Set(TPdxValueKind::Null);
+}
+
+const TPdxValue& TPdxValueReader::GraphicValue(int32_t ARecord, int32_t AField) {
+  const std::span<const uint8_t> Image = PdxGraphicImage(FBlob);
+  if (!Image.empty()) return SetBytes(Image);
+  Tell(ARecord, AField,
+       "warning: the graphic's " + std::to_string(FBlob.size()) +
+           " bytes do not hold an image of the length stored before it; written as stored");
+  return SetBytes(FBlob);
+}
+
+// Memos as text up to a zero byte; formatted memos, binary blobs, graphics
+// and OLE as their bytes. From the blob file, unless the record keeps the
+// whole value or the blob file is not to be read.
+const TPdxValue& TPdxValueReader::BlobValue(int32_t ARecord, int32_t AField, uint8_t ATypeVal) {
+  const TPdxBlobReference Reference(FStored.data(), static_cast<int32_t>(FStored.size()));
+  if (!FOptions.Blobs) {
+    if (ATypeVal != ftMemoBlob) return SetBytes(FStored);
+    return Set(TPdxValueKind::Text,
+               FText.Utf8(UpToZero(FStored.data(), static_cast<size_t>(std::max(Reference.LeaderSize(), 0)))));
+  }
+  if (!Reference.Valid()) return Problem(ARecord, AField, "the field is too short to place a value in the blob file");
+  if (FBlobs == nullptr && !Reference.InLeader()) return Problem(ARecord, AField, FBlobProblem);
+  try {
+    if (FBlobs != nullptr) FBlobs->Read(Reference, FBlob);
+    else FBlob.assign(Reference.Leader(), Reference.Leader() + Reference.Length());
+  } catch (const Exception& Error) {
+    return Problem(ARecord, AField, TextToUtf8(Error.Message()));
+  }
+  if (ATypeVal == ftMemoBlob) return Set(TPdxValueKind::Text, FText.Utf8(UpToZero(FBlob.data(), FBlob.size())));
+  if (ATypeVal == ftGraphic) return GraphicValue(ARecord, AField);
+  return SetBytes(FBlob);
+}
+
+const TPdxValue& TPdxValueReader::Read(int32_t ARecord, TPdxRecord& AValues, int32_t AField) {
+  AValues.StoredField(AField, FStored);
+  const uint8_t* Raw = FStored.data();
+  const auto Length = static_cast<int32_t>(FStored.size());
+  if (std::all_of(FStored.begin(), FStored.end(), [](uint8_t B) { return B == 0; })) return Set(TPdxValueKind::Null);
+  const TPdxFieldInfo& Info = *FTable.FieldInfos(AField);
+  const uint8_t Type = Info.TypeVal();
+  if (IsBlobType(Type)) return BlobValue(ARecord, AField, Type);
+  switch (Type) {
+    case ftAlpha: return Set(TPdxValueKind::Text, FText.Utf8(UpToZero(Raw, FStored.size())));
+    case ftShort:
+      FValue.Integer = AValues.Field(AField)->AsShort();
+      return Set(TPdxValueKind::Integer, std::to_string(FValue.Integer));
+    case ftLong:
+    case ftAutoInc:
+      FValue.Integer = AValues.Field(AField)->AsInteger();
+      return Set(TPdxValueKind::Integer, std::to_string(FValue.Integer));
+    case ftNumber:
+    case ftCurrency: {
+      if (Length < 8) break;
+      FValue.Real = DecodeDouble(Raw);
+      return std::isfinite(FValue.Real) ? Set(TPdxValueKind::Real, NumberText(FValue.Real)) : Set(TPdxValueKind::Null);
+    }
+    case ftDate: return Set(TPdxValueKind::Text, DateText(AValues.Field(AField)->AsInteger()));
+    case ftTime: return Set(TPdxValueKind::Text, TimeText(AValues.Field(AField)->AsInteger()));
+    case ftTimestamp:
+      if (Length < 8) break;
+      return Set(TPdxValueKind::Text, TimestampText(DecodeDouble(Raw)));
+    case ftLogical:
+      FValue.Integer = (Raw[0] & 0x7F) != 0 ? 1 : 0;
+      return Set(TPdxValueKind::Logical, FValue.Integer != 0 ? "true" : "false");
+    case ftBCD: {
+      if (!BcdText(Raw, Info.FieldSize(), FValue.Text))
+        return Problem(ARecord, AField, "not a BCD number: " + HexText(Raw, FStored.size()));
+      FValue.Kind = TPdxValueKind::Decimal;
+      return FValue;
+    }
+  }
+  return SetBytes(FStored);
+}

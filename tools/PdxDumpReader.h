@@ -1,0 +1,78 @@
+#pragma once
+// A table's values as PdxDump's outputs take them, typed: texts from the
+// table's code page, exact BCD decimals, ISO dates and times, memos and blobs
+// from the blob file, a graphic's image without the bytes stored before it.
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "paradox/PdxBlobFile.h"
+#include "paradox/PdxFile.h"
+#include "tools/PdxDumpText.h"
+
+struct TPdxDumpOptions {
+  bool Json = false;
+  // False: memos and blobs as the record keeps them; the blob file is not read.
+  bool Blobs = true;
+  // The code page of the table's texts; -1: the one its header names.
+  int32_t CodePage = -1;
+};
+
+enum class TPdxValueKind {
+  Null,     // a blank field, or a value that could not be read
+  Integer,  // Short, Long, AutoInc: Integer, and Text in decimal
+  Real,     // Number, Currency: Real, and Text its shortest form
+  Decimal,  // BCD: Text, an exact decimal
+  Logical,  // Integer 0 or 1, Text "false" or "true"
+  Text,     // Alpha, memos, dates and times: Text, UTF-8
+  Bytes,    // blobs other than memos, Bytes fields, unknown types: Bytes
+};
+
+struct TPdxValue {
+  TPdxValueKind Kind = TPdxValueKind::Null;
+  int64_t Integer = 0;
+  double Real = 0;
+  std::string Text;
+  std::span<const uint8_t> Bytes;
+};
+
+class TPdxValueReader {
+ public:
+  // ABlobs null: there is no blob file to read, for the reason ABlobProblem
+  // gives. Tells AErr when the table's code page has no conversion here.
+  TPdxValueReader(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::string ABlobProblem, const TPdxDumpOptions& AOptions,
+                  std::ostream& AErr);
+
+  // Field AField of record ARecord (AValues). Valid until the next call. A
+  // value that cannot be read is told on AErr, counted, and null.
+  const TPdxValue& Read(int32_t ARecord, TPdxRecord& AValues, int32_t AField);
+  // The values that could not be read.
+  int64_t Problems() const { return FProblems; }
+  // Field AField's name in UTF-8.
+  std::string FieldName(int32_t AField) { return FText.Utf8(FTable.FieldInfos(AField)->StoredName()); }
+  TTableText& Texts() { return FText; }
+
+ private:
+  const TPdxValue& Set(TPdxValueKind AKind, std::string AText = {});
+  const TPdxValue& SetBytes(std::span<const uint8_t> ABytes);
+  // The value of a memo or blob field, whose stored bytes are in FStored.
+  const TPdxValue& BlobValue(int32_t ARecord, int32_t AField, uint8_t ATypeVal);
+  // A graphic's image, or its stored bytes with a warning.
+  const TPdxValue& GraphicValue(int32_t ARecord, int32_t AField);
+  // Tells AErr why a value is not written; the value is null.
+  const TPdxValue& Problem(int32_t ARecord, int32_t AField, const std::string& AWhy);
+  void Tell(int32_t ARecord, int32_t AField, const std::string& AWhat);
+
+  TPdxFile& FTable;
+  TPdxBlobFile* FBlobs;
+  std::string FBlobProblem;
+  TPdxDumpOptions FOptions;
+  std::ostream& FErr;
+  TTableText FText;
+  int64_t FProblems = 0;
+  TPdxValue FValue;
+  // Reused for every value: the field's stored bytes, a blob's bytes.
+  std::vector<uint8_t> FStored, FBlob;
+};

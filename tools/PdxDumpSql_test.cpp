@@ -1,0 +1,80 @@
+#include "tools/PdxDumpSql.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sstream>
+#include <vector>
+
+#include "tests/support/ParadoxTables.h"
+#include "tests/support/TestFiles.h"
+#include "tools/PdxDumpRun.h"
+
+using namespace testing_support;
+
+TEST(PdxDumpSql, NamesTextsAndBytesAreQuoted) {
+  struct TCase {
+    std::string Given, Identifier, String;
+  };
+  for (const TCase& Case : std::vector<TCase>{{"plain", "\"plain\"", "'plain'"},
+                                              {"a\"b", "\"a\"\"b\"", "'a\"b'"},
+                                              {"it's", "\"it's\"", "'it''s'"},
+                                              {"x'); DROP TABLE t; --", "\"x'); DROP TABLE t; --\"", "'x''); DROP TABLE t; --'"},
+                                              {"", "\"\"", "''"}}) {
+    EXPECT_EQ(SqlIdentifier(Case.Given), Case.Identifier);
+    EXPECT_EQ(SqlString(Case.Given), Case.String);
+  }
+  const std::vector<uint8_t> Bytes{0x00, 0x27, 0xff};
+  EXPECT_EQ(SqlBinary(Bytes), "X'0027ff'");
+  EXPECT_EQ(SqlBinary({}), "X''");
+}
+
+TEST(PdxDumpSql, ATableIsNamedAsItsFileWithoutTheExtension) {
+  EXPECT_EQ(SqlTableName(u"/data/CUSTOMER.DB"), "CUSTOMER");
+  EXPECT_EQ(SqlTableName(u"C:\\Data\\it's.db"), "it's");
+  EXPECT_EQ(SqlTableName(u"orders"), "orders");
+  EXPECT_EQ(SqlTableName(u"dir.x/a.b.db"), "a.b");
+}
+
+namespace {
+
+// The table's rows as "value|value" lines, as SQLite gives them.
+std::string Rows(sqlite3* ADatabase, const std::string& ASelect) {
+  sqlite3_stmt* Statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(ADatabase, ASelect.c_str(), -1, &Statement, nullptr), SQLITE_OK) << sqlite3_errmsg(ADatabase);
+  std::string Result;
+  while (sqlite3_step(Statement) == SQLITE_ROW) {
+    for (int I = 0; I < sqlite3_column_count(Statement); ++I) {
+      const auto* Value = reinterpret_cast<const char*>(sqlite3_column_text(Statement, I));
+      Result += (I > 0 ? "|" : "") + std::string(Value != nullptr ? Value : "NULL");
+    }
+    Result += "\n";
+  }
+  sqlite3_finalize(Statement);
+  return Result;
+}
+
+}  // namespace
+
+TEST(PdxDumpSql, NoNameOrValueChangesTheStatements) {
+  TTempFolder Folder;
+  const std::string Hostile = "x'); DROP TABLE t; --";
+  WriteFileBytes(Folder.Path() / "it's;--.db",
+                 BuildParadoxTable({{1, 24, "a\"b;--"}, {4, 4, "it's"}, {13, 10, "c"}},
+                                   {EncodeAlpha(Hostile, 24) + EncodeLong(1) + std::string(10, '\0'),
+                                    EncodeAlpha("\"; --", 24) + EncodeLong(-2) + std::string(10, '\0')}));
+  std::ostringstream Out, Err;
+  ASSERT_EQ(RunPdxDump({u"--sql", Folder / u"it's;--.db"}, Out, Err), 0) << Err.str();
+  EXPECT_EQ(Out.str(),
+            "CREATE TABLE \"it's;--\" (\"a\"\"b;--\" VARCHAR(24), \"it's\" INTEGER, \"c\" BLOB);\n"
+            "INSERT INTO \"it's;--\" VALUES ('x''); DROP TABLE t; --', 1, NULL);\n"
+            "INSERT INTO \"it's;--\" VALUES ('\"; --', -2, NULL);\n");
+
+  // Run as it is: one table, its names and values as given.
+  sqlite3* Database = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &Database), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(Database, Out.str().c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Database);
+  EXPECT_EQ(Rows(Database, "SELECT name FROM sqlite_master"), "it's;--\n");
+  EXPECT_EQ(Rows(Database, "SELECT \"a\"\"b;--\", \"it's\" FROM \"it's;--\""), Hostile + "|1\n\"; --|-2\n");
+  sqlite3_close(Database);
+}

@@ -1,0 +1,5 @@
+#include "tools/StderrTerminal.h"
+
+#include <unistd.h>
+
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
