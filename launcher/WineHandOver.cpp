@@ -1,12 +1,12 @@
 #include "launcher/WineHandOver.h"
 
 #include <array>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "core/Exceptions.h"
 #include "core/HexDigits.h"
-#include "core/MemoryStream.h"
 #include "launcher/LaunchMessages.h"
 #include "launcher/LaunchRules.h"
 #include "launcher/LauncherSettings.h"
@@ -69,18 +69,17 @@ Text WindowsNameProblemText(const wineprefix::TWindowsForm& AForm) {
 
 // The Windows launcher the prefix's registry records; sets the source.
 Text RecordedWindowsLauncher(const Text& APrefix, Text& ASource) {
-  TMemoryStream Registry;
   try {
-    platform::LoadFromFile(Registry, APrefix + u"/system.reg");
+    const std::unique_ptr<TStream> Registry = platform::OpenFileForReading(APrefix + u"/system.reg");
+    for (const std::u16string_view Key : InstallKeys) {
+      Registry->SetPosition(0);
+      const std::optional<Text> Folder = wineprefix::RegistryString(*Registry, Text(Key), Text(InstallValue));
+      if (!Folder || Folder->empty()) continue;
+      ASource = InstallKeyName(Key) + u", " + Text(InstallValue);
+      return *Folder + (Folder->back() == u'\\' ? u"" : u"\\") + Text(WindowsLauncherName);
+    }
   } catch (const std::exception&) {
-    return Text();
-  }
-  const std::string_view Bytes(reinterpret_cast<const char*>(Registry.Memory()), static_cast<size_t>(Registry.Size()));
-  for (const std::u16string_view Key : InstallKeys) {
-    const std::optional<Text> Folder = wineprefix::RegistryString(Bytes, Text(Key), Text(InstallValue));
-    if (!Folder || Folder->empty()) continue;
-    ASource = InstallKeyName(Key) + u", " + Text(InstallValue);
-    return *Folder + (Folder->back() == u'\\' ? u"" : u"\\") + Text(WindowsLauncherName);
+    // A registry that cannot be read records no launcher.
   }
   return Text();
 }

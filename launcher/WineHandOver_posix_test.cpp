@@ -232,7 +232,9 @@ TEST(WineHandOver, ASettingsFileThatIsALinkIsNamedWhereItLeads) {
   const Text Launcher = ToText(Root.Path() / "bin/Start_Kalventra");
   EXPECT_EQ(LauncherSettingsFile(Launcher), ToText(Etc));
   const TLaunchPlan Plan = PlanLaunch({ToText(Root.Path())}, Launcher);
-  EXPECT_EQ(Plan.Stop, TLaunchStop::WinePrefixUnusable);
+  EXPECT_EQ(Plan.Stop, TLaunchStop::HandOverRefused);
+  ASSERT_TRUE(Plan.HandOver.has_value());
+  EXPECT_EQ(Plan.HandOver->Problem, THandOverProblem::PrefixUnusable);
   EXPECT_NE(Plan.Message.find(u"(~/.wine, the default prefix for wineprefix=default in " + ToText(Etc) + u")"),
             Text::npos)
       << TextToUtf8(Plan.Message);

@@ -1,6 +1,7 @@
 #include "wineprefix/WineRegistry.h"
 
 #include <string>
+#include <vector>
 
 namespace wineprefix {
 
@@ -90,41 +91,84 @@ bool MayBeName(std::string_view ALine, size_t APos, char AClose, const Text& ANa
   return true;
 }
 
+// The lookup of one value, fed the registry text a line at a time.
+class TValueLookup {
+ public:
+  TValueLookup(const Text& AKey, const Text& AName) : FKey(AKey), FName(AName) {}
+
+  // False once the answer is known: Result() then holds it.
+  bool Take(std::string_view ALine) {
+    if (!ALine.empty() && ALine.back() == '\r') ALine.remove_suffix(1);
+    if (ALine.empty()) return true;
+    size_t Pos = 1;
+    Text Name;
+    if (ALine.front() == '[') {
+      // A later section of the same key adds nothing Wine would read.
+      if (FInKey) return false;
+      FInKey = MayBeName(ALine, Pos, ']', FKey) && ReadEscaped(ALine, Pos, ']', Name) && SameName(Name, FKey);
+      return true;
+    }
+    if (!FInKey) return true;
+    if (ALine.front() == '@') {
+      Pos = 1;
+    } else if (ALine.front() != '"' || !ReadEscaped(ALine, Pos, '"', Name)) {
+      return true;
+    }
+    if (!SameName(Name, FName) || Pos >= ALine.size() || ALine[Pos] != '=') return true;
+    // Only plain strings: str(2) and the rest are other types.
+    if (++Pos >= ALine.size() || ALine[Pos] != '"') return false;
+    Text Value;
+    ++Pos;
+    if (ReadEscaped(ALine, Pos, '"', Value)) FResult = std::move(Value);
+    return false;
+  }
+
+  const std::optional<Text>& Result() const { return FResult; }
+
+ private:
+  const Text& FKey;
+  const Text& FName;
+  bool FInKey = false;
+  std::optional<Text> FResult;
+};
+
+// Read a piece at a time: a registry file runs to megabytes, and the value
+// sought is usually found, or known to be absent, well before its end.
+constexpr int32_t ChunkSize = 64 * 1024;
+
 }  // namespace
 
 std::optional<Text> RegistryString(std::string_view ARegistryText, const Text& AKey, const Text& AName) {
-  bool InKey = false;
+  TValueLookup Lookup(AKey, AName);
   size_t Start = 0;
   while (Start < ARegistryText.size()) {
     size_t End = ARegistryText.find('\n', Start);
     if (End == std::string_view::npos) End = ARegistryText.size();
-    std::string_view Line = ARegistryText.substr(Start, End - Start);
+    if (!Lookup.Take(ARegistryText.substr(Start, End - Start))) break;
     Start = End + 1;
-    if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
-    if (Line.empty()) continue;
-    size_t Pos = 1;
-    Text Name;
-    if (Line.front() == '[') {
-      // A later section of the same key adds nothing Wine would read.
-      if (InKey) return std::nullopt;
-      InKey = MayBeName(Line, Pos, ']', AKey) && ReadEscaped(Line, Pos, ']', Name) && SameName(Name, AKey);
-      continue;
-    }
-    if (!InKey) continue;
-    if (Line.front() == '@') {
-      Pos = 1;
-    } else if (Line.front() != '"' || !ReadEscaped(Line, Pos, '"', Name)) {
-      continue;
-    }
-    if (!SameName(Name, AName) || Pos >= Line.size() || Line[Pos] != '=') continue;
-    // Only plain strings: str(2) and the rest are other types.
-    if (++Pos >= Line.size() || Line[Pos] != '"') return std::nullopt;
-    Text Value;
-    ++Pos;
-    if (!ReadEscaped(Line, Pos, '"', Value)) return std::nullopt;
-    return Value;
   }
-  return std::nullopt;
+  return Lookup.Result();
+}
+
+std::optional<Text> RegistryString(TStream& ARegistry, const Text& AKey, const Text& AName) {
+  TValueLookup Lookup(AKey, AName);
+  std::vector<char> Chunk(ChunkSize);
+  // A line begun in an earlier piece.
+  std::string Begun;
+  for (int32_t Got; (Got = ARegistry.Read(Chunk.data(), ChunkSize)) > 0;) {
+    const std::string_view Piece(Chunk.data(), static_cast<size_t>(Got));
+    size_t Start = 0;
+    for (size_t End; (End = Piece.find('\n', Start)) != std::string_view::npos; Start = End + 1) {
+      std::string_view Line = Piece.substr(Start, End - Start);
+      if (!Begun.empty()) Line = Begun.append(Line);
+      const bool More = Lookup.Take(Line);
+      Begun.clear();
+      if (!More) return Lookup.Result();
+    }
+    Begun.append(Piece.substr(Start));
+  }
+  if (!Begun.empty()) Lookup.Take(Begun);
+  return Lookup.Result();
 }
 
 }  // namespace wineprefix

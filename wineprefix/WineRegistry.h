@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/Stream.h"
 #include "core/Text.h"
 
 namespace wineprefix {
@@ -15,5 +16,7 @@ namespace wineprefix {
 // registry text; none when the key or the value is absent or the value is
 // not a string. The default value is named by an empty text.
 std::optional<Text> RegistryString(std::string_view ARegistryText, const Text& AKey, const Text& AName);
+// The same, read from the stream's position onwards, as far as it takes.
+std::optional<Text> RegistryString(TStream& ARegistry, const Text& AKey, const Text& AName);
 
 }  // namespace wineprefix

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/MemoryStream.h"
+
 namespace {
 
 // As Wine saves system.reg: escaped names, non-ASCII letters as \x codes.
@@ -29,34 +33,57 @@ const char* const Registry =
     "[Software\\\\Wow6432Node\\\\Kalventra\\\\Launcher] 1797424593\n"
     "\"InstallDir\"=\"C:\\\\Program Files (x86)\\\\Kalventra Launcher\"\n";
 
+struct TCase {
+  Text Key;
+  Text Name;
+  std::optional<Text> Value;
+};
+
+const TCase Cases[] = {
+    {u"Software\\Kalventra\\Launcher", u"InstallDir", Text(u"C:\\Program Files\\Kalventra Launcher")},
+    {u"SOFTWARE\\kalventra\\LAUNCHER", u"installdir", Text(u"C:\\Program Files\\Kalventra Launcher")},
+    {u"Software\\Wow6432Node\\Kalventra\\Launcher", u"InstallDir",
+     Text(u"C:\\Program Files (x86)\\Kalventra Launcher")},
+    {u"Software\\Kalventra\\Launcher", u"", Text(u"default")},
+    {u"Software\\Kalventra\\Launcher", u"Quoted", Text(u"say \"hi\"")},
+    {u"Software\\Kalventra\\Launcher", u"Letters", Text(u"C:\\Läunch ü\\日本")},
+    {u"Software\\Kalventra\\Launcher\\More", u"Other", Text(u"elsewhere")},
+    {u"Software\\K\u00e4se", u"Letter", Text(u"\u00e4")},
+    {u"Software\\K", u"Letter", std::nullopt},
+    // Other types, other keys' values, keys that are not there.
+    {u"Software\\Kalventra\\Launcher", u"Expand", std::nullopt},
+    {u"Software\\Kalventra\\Launcher", u"Number", std::nullopt},
+    {u"Software\\Kalventra\\Launcher", u"Other", std::nullopt},
+    {u"Software\\Kalventra", u"InstallDir", std::nullopt},
+    {u"Software\\Nobody", u"InstallDir", std::nullopt},
+};
+
 }  // namespace
 
 TEST(WineRegistry, StringValuesAreReadAsWineWroteThem) {
-  struct TCase {
-    Text Key;
-    Text Name;
-    std::optional<Text> Value;
-  } Cases[] = {
-      {u"Software\\Kalventra\\Launcher", u"InstallDir", Text(u"C:\\Program Files\\Kalventra Launcher")},
-      {u"SOFTWARE\\kalventra\\LAUNCHER", u"installdir", Text(u"C:\\Program Files\\Kalventra Launcher")},
-      {u"Software\\Wow6432Node\\Kalventra\\Launcher", u"InstallDir",
-       Text(u"C:\\Program Files (x86)\\Kalventra Launcher")},
-      {u"Software\\Kalventra\\Launcher", u"", Text(u"default")},
-      {u"Software\\Kalventra\\Launcher", u"Quoted", Text(u"say \"hi\"")},
-      {u"Software\\Kalventra\\Launcher", u"Letters", Text(u"C:\\Läunch ü\\日本")},
-      {u"Software\\Kalventra\\Launcher\\More", u"Other", Text(u"elsewhere")},
-      {u"Software\\K\u00e4se", u"Letter", Text(u"\u00e4")},
-      {u"Software\\K", u"Letter", std::nullopt},
-      // Other types, other keys' values, keys that are not there.
-      {u"Software\\Kalventra\\Launcher", u"Expand", std::nullopt},
-      {u"Software\\Kalventra\\Launcher", u"Number", std::nullopt},
-      {u"Software\\Kalventra\\Launcher", u"Other", std::nullopt},
-      {u"Software\\Kalventra", u"InstallDir", std::nullopt},
-      {u"Software\\Nobody", u"InstallDir", std::nullopt},
-  };
   for (const TCase& Case : Cases)
     EXPECT_EQ(wineprefix::RegistryString(Registry, Case.Key, Case.Name), Case.Value)
         << TextToUtf8(Case.Key) << " " << TextToUtf8(Case.Name);
+}
+
+// A stream is read a piece at a time: wherever a piece ends inside a line,
+// the values are the same.
+TEST(WineRegistry, AStreamGivesTheSameValuesWhereverItsPiecesEnd) {
+  constexpr size_t PieceSize = 64 * 1024;
+  const std::string Whole(Registry);
+  for (size_t LineStart = 0; LineStart < Whole.size(); LineStart = Whole.find('\n', LineStart) + 1) {
+    // A comment as long as it takes to end the first piece 3 bytes into the line.
+    const size_t Filler = PieceSize - LineStart - 3;
+    const std::string Padded = ";" + std::string(Filler - 2, 'x') + "\n" + Whole;
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Padded.data(), static_cast<int64_t>(Padded.size()));
+    for (const TCase& Case : Cases) {
+      Stream.SetPosition(0);
+      EXPECT_EQ(wineprefix::RegistryString(Stream, Case.Key, Case.Name), Case.Value)
+          << TextToUtf8(Case.Key) << " " << TextToUtf8(Case.Name) << ", piece ending at " << LineStart + 3;
+    }
+    if (Whole.find('\n', LineStart) == std::string::npos) break;
+  }
 }
 
 TEST(WineRegistry, ATextCutShortGivesNothingRatherThanHalfAValue) {

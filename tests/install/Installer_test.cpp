@@ -18,6 +18,7 @@
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 #include "tests/suite/SuiteRecord.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ using testing_support::WriteFileBytes;
 namespace {
 
 using TClock = std::chrono::steady_clock;
-constexpr DWORD CeilingMs = 120000;
+constexpr DWORD CeilingMs = testing_support::ProgramCeilingMilliseconds;
 
 const std::wstring Classes = L"Software\\Classes\\";
 const std::wstring ProgId = L"Kalventra.Project";
