@@ -7,9 +7,11 @@
 
 #include "launcher/LaunchPlan.h"
 #include "launcher/WineHandOver.h"
+#include "tests/support/ScopedVariable_posix.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
+using testing_support::TScopedVariable;
 using namespace Start_Kalventra;
 using testing_support::TTempFolder;
 using testing_support::ToPath;
@@ -30,29 +32,6 @@ void MakePrefix(const fs::path& APrefix) {
                  "WINE REGISTRY Version 2\n\n[Software\\\\Wow6432Node\\\\Kalventra\\\\Launcher] 1797424593\n"
                  "\"InstallDir\"=\"C:\\\\Program Files (x86)\\\\Kalventra Launcher\"\n");
 }
-
-// Sets an environment variable for the test's length (none: unset), then
-// puts back what was there.
-class TScopedVariable {
- public:
-  TScopedVariable(const char* AName, const std::optional<std::string>& AValue) : FName(AName) {
-    if (const char* Before = std::getenv(AName)) FBefore = Before;
-    Set(AValue);
-  }
-  ~TScopedVariable() { Set(FBefore); }
-  TScopedVariable(const TScopedVariable&) = delete;
-  TScopedVariable& operator=(const TScopedVariable&) = delete;
-
- private:
-  void Set(const std::optional<std::string>& AValue) {
-    if (AValue)
-      ::setenv(FName, AValue->c_str(), 1);
-    else
-      ::unsetenv(FName);
-  }
-  const char* FName;
-  std::optional<std::string> FBefore;
-};
 
 }  // namespace
 

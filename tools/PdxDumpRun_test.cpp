@@ -14,17 +14,6 @@ using namespace testing_support;
 
 namespace {
 
-struct TRun {
-  int Code;
-  std::string Out, Err;
-};
-
-TRun Dump(const std::vector<Text>& AArguments) {
-  std::ostringstream Out, Err;
-  const int Code = RunPdxDump(AArguments, Out, Err);
-  return {Code, Out.str(), Err.str()};
-}
-
 // Lines of AText that hold AWhat.
 size_t LinesWith(const std::string& AText, const std::string& AWhat) {
   size_t Count = 0;

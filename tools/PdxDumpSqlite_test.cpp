@@ -21,17 +21,6 @@ using namespace testing_support;
 
 namespace {
 
-struct TRun {
-  int Code;
-  std::string Out, Err;
-};
-
-TRun Dump(const std::vector<Text>& AArguments) {
-  std::ostringstream Out, Err;
-  const int Code = RunPdxDump(AArguments, Out, Err);
-  return {Code, Out.str(), Err.str()};
-}
-
 class TDatabase {
  public:
   explicit TDatabase(const Text& APath) {

@@ -1,11 +1,19 @@
 #include "tools/PdxDumpTestTable.h"
 
+#include <sstream>
 #include <vector>
 
 #include "tests/support/ParadoxTables.h"
 #include "tests/support/TestFiles.h"
+#include "tools/PdxDumpRun.h"
 
 namespace testing_support {
+
+TRun Dump(const std::vector<Text>& AArguments) {
+  std::ostringstream Out, Err;
+  const int Code = RunPdxDump(AArguments, Out, Err);
+  return {Code, Out.str(), Err.str()};
+}
 
 std::string StoredGraphic(const std::string& AImage) {
   const auto Length = static_cast<uint32_t>(AImage.size());

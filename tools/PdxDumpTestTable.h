@@ -1,10 +1,22 @@
 #pragma once
-// The PdxDump tests' table of every field type: t.db and its blob file T.MB,
-// two records, texts in code page 850 (see PdxDumpTestTable.cpp).
+// What the PdxDump tests share: a run of the tool with its outputs caught,
+// and the table of every field type: t.db and its blob file T.MB, two
+// records, texts in code page 850 (see PdxDumpTestTable.cpp).
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "core/Text.h"
 
 namespace testing_support {
+
+struct TRun {
+  int Code;
+  std::string Out, Err;
+};
+
+// PdxDump run with these arguments, its standard output and error caught.
+TRun Dump(const std::vector<Text>& AArguments);
 
 // Writes the table into AFolder; returns the blob file's bytes.
 std::string WriteEveryTypeTable(const std::filesystem::path& AFolder);

@@ -9,34 +9,13 @@
 #include <string>
 
 #include "platform/LaunchLock.h"
+#include "tests/support/ScopedVariable_posix.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
+using testing_support::TScopedVariable;
 
 namespace {
-
-// Sets an environment variable for the test's length, then puts back what
-// was there.
-class TScopedVariable {
- public:
-  TScopedVariable(const char* AName, const std::optional<std::string>& AValue) : FName(AName) {
-    if (const char* Before = std::getenv(AName)) FBefore = Before;
-    Set(AValue);
-  }
-  ~TScopedVariable() { Set(FBefore); }
-  TScopedVariable(const TScopedVariable&) = delete;
-  TScopedVariable& operator=(const TScopedVariable&) = delete;
-
- private:
-  void Set(const std::optional<std::string>& AValue) {
-    if (AValue)
-      ::setenv(FName, AValue->c_str(), 1);
-    else
-      ::unsetenv(FName);
-  }
-  const char* FName;
-  std::optional<std::string> FBefore;
-};
 
 // The descriptor of ours that has APath open; -1 when none has.
 int OpenDescriptorOf(const fs::path& APath) {
