@@ -177,8 +177,9 @@ check "the settings file is kept until purged" test -f "$root/etc/kalventra-laun
 check "the MIME database no longer knows the type (trigger on removal)" \
   sh -c "! grep -rqs kalventra '$root/usr/share/mime' '$root/usr/share/applications'"
 
-echo "=== apt-get purge"
-in_root apt-get purge -y -q kalventra-launcher >"$scratch/purge.log" 2>&1 || { cat "$scratch/purge.log"; fail "apt-get purge"; }
+# With the libraries its install brought in and nothing else needs.
+echo "=== apt-get purge --autoremove"
+in_root apt-get purge -y -q --autoremove kalventra-launcher >"$scratch/purge.log" 2>&1 || { cat "$scratch/purge.log"; fail "apt-get purge"; }
 check "dpkg knows the package no more" sh -c "! grep -q '^Package: kalventra-launcher$' '$root/var/lib/dpkg/status'"
 $sudo rm -f "$root/tmp/$name"
 after=$(paths)
