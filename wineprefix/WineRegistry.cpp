@@ -94,7 +94,8 @@ bool MayBeName(std::string_view ALine, size_t APos, char AClose, const Text& ANa
 // The lookup of one value, fed the registry text a line at a time.
 class TValueLookup {
  public:
-  TValueLookup(const Text& AKey, const Text& AName) : FKey(AKey), FName(AName) {}
+  TValueLookup(const Text& AKey, const Text& AName)
+      : FKey(AKey), FName(AName), FWrittenKeyLength(WrittenLength(AKey)) {}
 
   // False once the answer is known: Result() then holds it.
   bool Take(std::string_view ALine) {
@@ -105,6 +106,8 @@ class TValueLookup {
     if (ALine.front() == '[') {
       // A later section of the same key adds nothing Wine would read.
       if (FInKey) return false;
+      if (FWrittenKeyLength != 0 && (ALine.size() <= FWrittenKeyLength + 1 || ALine[FWrittenKeyLength + 1] != ']'))
+        return true;
       FInKey = MayBeName(ALine, Pos, ']', FKey) && ReadEscaped(ALine, Pos, ']', Name) && SameName(Name, FKey);
       return true;
     }
@@ -123,13 +126,100 @@ class TValueLookup {
     return false;
   }
 
+  // Outside the key, only a key line can change anything.
+  bool KeyLinesOnly() const { return !FInKey; }
   const std::optional<Text>& Result() const { return FResult; }
 
  private:
+  // Wine writes printable ASCII as it is and a backslash doubled, so a key
+  // name of such letters takes as many bytes in any key line that names
+  // it, and the ']' after them rules out nearly every other key at a
+  // glance. 0 for a name with other letters.
+  static size_t WrittenLength(const Text& AKey) {
+    size_t Length = 0;
+    for (const char16_t C : AKey) {
+      if (C < 0x20 || C > 0x7E || C == u'[' || C == u']' || C == u'"') return 0;
+      Length += C == u'\\' ? 2 : 1;
+    }
+    return Length;
+  }
+
   const Text& FKey;
   const Text& FName;
+  const size_t FWrittenKeyLength;
   bool FInKey = false;
   std::optional<Text> FResult;
+};
+
+// Feeds a text, given in pieces, to the lookup a line at a time. Outside
+// the key sought, lines are passed over to the next that opens a key, found
+// by its '[' alone: a registry file holds some five lines for each key.
+class TLineFeeder {
+ public:
+  explicit TLineFeeder(TValueLookup& ALookup) : FLookup(ALookup) {}
+
+  // False once the answer is known.
+  bool Feed(std::string_view APiece) {
+    size_t Pos = 0;
+    if (FWhere == TWhere::InPassedLine) {
+      Pos = APiece.find('\n');
+      if (Pos == std::string_view::npos) return true;
+      ++Pos;
+      FWhere = TWhere::AtLineStart;
+    } else if (FWhere == TWhere::InBegunLine) {
+      const size_t End = APiece.find('\n');
+      if (End == std::string_view::npos) {
+        FBegun.append(APiece);
+        return true;
+      }
+      FBegun.append(APiece.substr(0, End));
+      const bool More = FLookup.Take(FBegun);
+      FBegun.clear();
+      FWhere = TWhere::AtLineStart;
+      if (!More) return false;
+      Pos = End + 1;
+    }
+    while (Pos < APiece.size()) {
+      if (FLookup.KeyLinesOnly() && APiece[Pos] != '[') {
+        Pos = NextKeyLine(APiece, Pos);
+        if (Pos == std::string_view::npos) {
+          FWhere = APiece.back() == '\n' ? TWhere::AtLineStart : TWhere::InPassedLine;
+          return true;
+        }
+      }
+      const size_t End = APiece.find('\n', Pos);
+      if (End == std::string_view::npos) {
+        FBegun.assign(APiece.substr(Pos));
+        FWhere = TWhere::InBegunLine;
+        return true;
+      }
+      if (!FLookup.Take(APiece.substr(Pos, End - Pos))) return false;
+      Pos = End + 1;
+    }
+    return true;
+  }
+
+  // The text has ended: its last line, if it had no line end.
+  void Finish() {
+    if (FWhere == TWhere::InBegunLine) FLookup.Take(FBegun);
+  }
+
+ private:
+  enum class TWhere { AtLineStart, InBegunLine, InPassedLine };
+
+  // The start of the first line after APos (itself a line start) that
+  // begins with '[', or npos when the piece has none.
+  static size_t NextKeyLine(std::string_view APiece, size_t APos) {
+    size_t Bracket = APos;
+    while ((Bracket = APiece.find('[', Bracket + 1)) != std::string_view::npos && APiece[Bracket - 1] != '\n') {
+    }
+    return Bracket;
+  }
+
+  TValueLookup& FLookup;
+  TWhere FWhere = TWhere::AtLineStart;
+  // The start of a line that goes on in the next piece.
+  std::string FBegun;
 };
 
 // Read a piece at a time: a registry file runs to megabytes, and the value
@@ -140,34 +230,18 @@ constexpr int32_t ChunkSize = 64 * 1024;
 
 std::optional<Text> RegistryString(std::string_view ARegistryText, const Text& AKey, const Text& AName) {
   TValueLookup Lookup(AKey, AName);
-  size_t Start = 0;
-  while (Start < ARegistryText.size()) {
-    size_t End = ARegistryText.find('\n', Start);
-    if (End == std::string_view::npos) End = ARegistryText.size();
-    if (!Lookup.Take(ARegistryText.substr(Start, End - Start))) break;
-    Start = End + 1;
-  }
+  TLineFeeder Feeder(Lookup);
+  if (Feeder.Feed(ARegistryText)) Feeder.Finish();
   return Lookup.Result();
 }
 
 std::optional<Text> RegistryString(TStream& ARegistry, const Text& AKey, const Text& AName) {
   TValueLookup Lookup(AKey, AName);
+  TLineFeeder Feeder(Lookup);
   std::vector<char> Chunk(ChunkSize);
-  // A line begun in an earlier piece.
-  std::string Begun;
-  for (int32_t Got; (Got = ARegistry.Read(Chunk.data(), ChunkSize)) > 0;) {
-    const std::string_view Piece(Chunk.data(), static_cast<size_t>(Got));
-    size_t Start = 0;
-    for (size_t End; (End = Piece.find('\n', Start)) != std::string_view::npos; Start = End + 1) {
-      std::string_view Line = Piece.substr(Start, End - Start);
-      if (!Begun.empty()) Line = Begun.append(Line);
-      const bool More = Lookup.Take(Line);
-      Begun.clear();
-      if (!More) return Lookup.Result();
-    }
-    Begun.append(Piece.substr(Start));
-  }
-  if (!Begun.empty()) Lookup.Take(Begun);
+  for (int32_t Got; (Got = ARegistry.Read(Chunk.data(), ChunkSize)) > 0;)
+    if (!Feeder.Feed(std::string_view(Chunk.data(), static_cast<size_t>(Got)))) return Lookup.Result();
+  Feeder.Finish();
   return Lookup.Result();
 }
 

@@ -29,6 +29,9 @@ const char* const Registry =
     "\n"
     "[Software\\\\K\\xe4se] 1797424593\n"
     "\"Letter\"=\"\\xe4\"\n"
+    // A value that reads as a key line from its '[' on.
+    "\"Note\"=\"[Software\\\\Nobody] 1\"\n"
+    "\"InstallDir\"=\"not the Nobody key's\"\n"
     "\n"
     "[Software\\\\Wow6432Node\\\\Kalventra\\\\Launcher] 1797424593\n"
     "\"InstallDir\"=\"C:\\\\Program Files (x86)\\\\Kalventra Launcher\"\n";
@@ -66,23 +69,21 @@ TEST(WineRegistry, StringValuesAreReadAsWineWroteThem) {
         << TextToUtf8(Case.Key) << " " << TextToUtf8(Case.Name);
 }
 
-// A stream is read a piece at a time: wherever a piece ends inside a line,
-// the values are the same.
+// A stream is read a piece at a time: wherever a piece ends (inside a key
+// line, on its '[', on a line end, inside a value), the values are the same.
 TEST(WineRegistry, AStreamGivesTheSameValuesWhereverItsPiecesEnd) {
   constexpr size_t PieceSize = 64 * 1024;
   const std::string Whole(Registry);
-  for (size_t LineStart = 0; LineStart < Whole.size(); LineStart = Whole.find('\n', LineStart) + 1) {
-    // A comment as long as it takes to end the first piece 3 bytes into the line.
-    const size_t Filler = PieceSize - LineStart - 3;
-    const std::string Padded = ";" + std::string(Filler - 2, 'x') + "\n" + Whole;
+  for (size_t Cut = 1; Cut < Whole.size(); ++Cut) {
+    // A comment as long as it takes to end the first piece Cut bytes into the text.
+    const std::string Padded = ";" + std::string(PieceSize - Cut - 2, 'x') + "\n" + Whole;
     TMemoryStream Stream;
     Stream.WriteBuffer(Padded.data(), static_cast<int64_t>(Padded.size()));
     for (const TCase& Case : Cases) {
       Stream.SetPosition(0);
       EXPECT_EQ(wineprefix::RegistryString(Stream, Case.Key, Case.Name), Case.Value)
-          << TextToUtf8(Case.Key) << " " << TextToUtf8(Case.Name) << ", piece ending at " << LineStart + 3;
+          << TextToUtf8(Case.Key) << " " << TextToUtf8(Case.Name) << ", piece ending at " << Cut;
     }
-    if (Whole.find('\n', LineStart) == std::string::npos) break;
   }
 }
 

@@ -10,8 +10,8 @@
 #   busy-cursor-only  that program setting the cursor only;
 #   direct            the suite program started directly with Wine.
 # Both cold (no wineserver: every run pays for starting it and the prefix's
-# services) and warm (a persistent wineserver already running); the warm
-# goals are judged on launches taken in turns (the median ratio of pairs).
+# services) and warm (a persistent wineserver already running); the goals
+# are judged on launches taken in turns (the median ratio of pairs).
 #   bash bench/handover/run.sh
 # Builds nothing: needs build/dev and the Windows build this system's Wine
 # runs: build/win32 (the shipped 32-bit product) where the 32-bit Wine runs,
@@ -139,22 +139,26 @@ hyperfine -N --warmup 5 --runs "$warm_runs" --export-json "$work/warm.json" \
 # The goals are ratios of two rows a few milliseconds apart, where a
 # machine's speed drifts by as much between one block of runs and the next:
 # judged on launches taken in turns, the ratio of each pair, and the median.
-echo "Warm, in turns ..." >&2
-python3 - "$work/settle.sh" "$work/turns.json" "$handover" "$windows_launcher" "$floor" <<'PY'
+# Each launch is readied by the script given (settle.sh warm, cold.sh cold).
+in_turns() {  # prepare, rounds, output
+  python3 - "$1" "$2" "$3" "$handover" "$windows_launcher" "$floor" <<'PY'
 import json, shlex, statistics, subprocess, sys, time
-settle, out, handover, launcher, floor = sys.argv[1:]
+prepare, rounds, out, handover, launcher, floor = sys.argv[1:]
 def timed(command):
-    subprocess.run(["bash", settle], check=True)
+    subprocess.run(["bash", prepare], check=True)
     start = time.perf_counter()
     subprocess.run(shlex.split(command), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     return time.perf_counter() - start
 pairs = {"handover": [], "floor": []}
-for _ in range(60):
+for _ in range(int(rounds)):
     h, l, f = timed(handover), timed(launcher), timed(floor)
     pairs["handover"].append(h / l)
     pairs["floor"].append(l / f)
 json.dump({name: statistics.median(ratios) for name, ratios in pairs.items()}, open(out, "w"))
 PY
+}
+echo "Warm, in turns ..." >&2
+in_turns "$work/settle.sh" 60 "$work/warm-turns.json"
 
 echo "Cold ..." >&2
 hyperfine -N --runs "$cold_runs" --export-json "$work/cold.json" \
@@ -163,19 +167,20 @@ hyperfine -N --runs "$cold_runs" --export-json "$work/cold.json" \
   --prepare "bash $work/cold.sh" -n windows-launcher "$windows_launcher" \
   --prepare "bash $work/cold.sh" -n floor "$floor" \
   --prepare "bash $work/cold.sh" -n busy-cursor-only "$busy_cursor" >&2
+echo "Cold, in turns ..." >&2
+in_turns "$work/cold.sh" "$cold_runs" "$work/cold-turns.json"
 
-python3 - "$work/cold.json" "$work/warm.json" "$work/turns.json" <<'PY'
+python3 - "$work/cold.json" "$work/warm.json" "$work/cold-turns.json" "$work/warm-turns.json" <<'PY'
 import json, sys
-turns = json.load(open(sys.argv[3]))
 print("| server | hand-over (ms) | Windows launcher | hand-over / Windows launcher (goal <= 1.05x) "
       "| floor | Windows launcher / floor (goal, warm: <= 1.15x) | busy cursor only | direct |")
 print("|---|---:|---:|---:|---:|---:|---:|---:|")
-for kind, path in zip(("cold", "warm"), sys.argv[1:3]):
+for kind, path, turns_path in zip(("cold", "warm"), sys.argv[1:3], sys.argv[3:5]):
     means = {r["command"]: r["mean"] * 1000 for r in json.load(open(path))["results"]}
     launcher, floor = means["windows-launcher"], means["floor"]
-    # Warm: the median ratio of launches in turns; cold: the ratio of the means.
-    handover_ratio = turns["handover"] if kind == "warm" else means["hand-over"] / launcher
-    floor_ratio = turns["floor"] if kind == "warm" else launcher / floor
+    # The times are the blocks' means; the ratios the median of launches in turns.
+    turns = json.load(open(turns_path))
+    handover_ratio, floor_ratio = turns["handover"], turns["floor"]
     handover_mark = "met" if handover_ratio <= 1.05 else "missed"
     floor_mark = ("met" if floor_ratio <= 1.15 else "missed") if kind == "warm" else "no goal"
     print(f"| {kind} | {means['hand-over']:.0f} | {launcher:.0f} | {handover_ratio:.2f}x, {handover_mark} "
