@@ -81,7 +81,7 @@ cat >"$work/settle.sh" <<EOF
 while true; do
   running=
   for pid in \$(pgrep -f '^C:\\\\Suite\\\\KALVENTRA\\.EXE'); do
-    tr '\\0' '\\n' <"/proc/\$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && running=yes
+    tr '\\0' '\\n' 2>/dev/null <"/proc/\$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && running=yes
   done
   [ -z "\$running" ] && exit 0
   sleep 0.01
@@ -183,7 +183,7 @@ for kind, path, turns_path in zip(("cold", "warm"), sys.argv[1:3], sys.argv[3:5]
     handover_ratio, floor_ratio = turns["handover"], turns["floor"]
     handover_mark = "met" if handover_ratio <= 1.05 else "missed"
     floor_mark = ("met" if floor_ratio <= 1.15 else "missed") if kind == "warm" else "no goal"
-    print(f"| {kind} | {means['hand-over']:.0f} | {launcher:.0f} | {handover_ratio:.2f}x, {handover_mark} "
-          f"| {floor:.0f} | {floor_ratio:.2f}x, {floor_mark} | {means['busy-cursor-only']:.0f} "
+    print(f"| {kind} | {means['hand-over']:.0f} | {launcher:.0f} | {handover_ratio:.3f}x, {handover_mark} "
+          f"| {floor:.0f} | {floor_ratio:.3f}x, {floor_mark} | {means['busy-cursor-only']:.0f} "
           f"| {means['direct']:.0f} |")
 PY
