@@ -154,7 +154,9 @@ for _ in range(int(rounds)):
     h, l, f = timed(handover), timed(launcher), timed(floor)
     pairs["handover"].append(h / l)
     pairs["floor"].append(l / f)
-json.dump({name: statistics.median(ratios) for name, ratios in pairs.items()}, open(out, "w"))
+# The median, and the quartiles to show how far the pairs spread.
+json.dump({name: [statistics.median(ratios), *statistics.quantiles(ratios, n=4)[::2]]
+           for name, ratios in pairs.items()}, open(out, "w"))
 PY
 }
 echo "Warm, in turns ..." >&2
@@ -168,11 +170,12 @@ hyperfine -N --runs "$cold_runs" --export-json "$work/cold.json" \
   --prepare "bash $work/cold.sh" -n floor "$floor" \
   --prepare "bash $work/cold.sh" -n busy-cursor-only "$busy_cursor" >&2
 echo "Cold, in turns ..." >&2
-in_turns "$work/cold.sh" "$cold_runs" "$work/cold-turns.json"
+# Cold starts spread far wider than warm ones: more rounds for the median.
+in_turns "$work/cold.sh" 40 "$work/cold-turns.json"
 
 python3 - "$work/cold.json" "$work/warm.json" "$work/cold-turns.json" "$work/warm-turns.json" <<'PY'
 import json, sys
-print("| server | hand-over (ms) | Windows launcher | hand-over / Windows launcher (goal <= 1.05x) "
+print("| server | hand-over (ms) | Windows launcher | hand-over / Windows launcher (goal <= 1.05x; median of pairs in turns, quartiles) "
       "| floor | Windows launcher / floor (goal, warm: <= 1.15x) | busy cursor only | direct |")
 print("|---|---:|---:|---:|---:|---:|---:|---:|")
 for kind, path, turns_path in zip(("cold", "warm"), sys.argv[1:3], sys.argv[3:5]):
@@ -180,10 +183,12 @@ for kind, path, turns_path in zip(("cold", "warm"), sys.argv[1:3], sys.argv[3:5]
     launcher, floor = means["windows-launcher"], means["floor"]
     # The times are the blocks' means; the ratios the median of launches in turns.
     turns = json.load(open(turns_path))
-    handover_ratio, floor_ratio = turns["handover"], turns["floor"]
+    (handover_ratio, *handover_spread), (floor_ratio, *floor_spread) = turns["handover"], turns["floor"]
     handover_mark = "met" if handover_ratio <= 1.05 else "missed"
     floor_mark = ("met" if floor_ratio <= 1.15 else "missed") if kind == "warm" else "no goal"
     print(f"| {kind} | {means['hand-over']:.0f} | {launcher:.0f} | {handover_ratio:.3f}x, {handover_mark} "
-          f"| {floor:.0f} | {floor_ratio:.3f}x, {floor_mark} | {means['busy-cursor-only']:.0f} "
+          f"({handover_spread[0]:.2f}-{handover_spread[1]:.2f}) "
+          f"| {floor:.0f} | {floor_ratio:.3f}x, {floor_mark} ({floor_spread[0]:.2f}-{floor_spread[1]:.2f}) "
+          f"| {means['busy-cursor-only']:.0f} "
           f"| {means['direct']:.0f} |")
 PY
