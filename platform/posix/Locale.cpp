@@ -44,10 +44,12 @@ namespace {
 
 // The user's locale as the environment names it. The process's own stays the
 // C locale, so that number formatting and parsing in core are not affected.
+// Only the parts read here are loaded: letter case, numbers, dates and times.
 locale_t UserLocale() {
   static const locale_t Locale = [] {
-    locale_t Made = ::newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
-    return Made != static_cast<locale_t>(nullptr) ? Made : ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    constexpr int Parts = LC_CTYPE_MASK | LC_NUMERIC_MASK | LC_TIME_MASK;
+    locale_t Made = ::newlocale(Parts, "", static_cast<locale_t>(nullptr));
+    return Made != static_cast<locale_t>(nullptr) ? Made : ::newlocale(Parts, "C", static_cast<locale_t>(nullptr));
   }();
   return Locale;
 }
