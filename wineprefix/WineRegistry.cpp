@@ -91,158 +91,183 @@ bool MayBeName(std::string_view ALine, size_t APos, char AClose, const Text& ANa
   return true;
 }
 
-// The lookup of one value, fed the registry text a line at a time.
-class TValueLookup {
- public:
-  TValueLookup(const Text& AKey, const Text& AName)
-      : FKey(AKey), FName(AName), FWrittenKeyLength(WrittenLength(AKey)) {}
+// Wine writes printable ASCII as it is and a backslash doubled, so a key
+// name of such letters takes as many bytes in any key line that names it,
+// and the ']' after them rules out nearly every other key at a glance. 0
+// for a name with other letters.
+size_t WrittenLength(const Text& AKey) {
+  size_t Length = 0;
+  for (const char16_t C : AKey) {
+    if (C < 0x20 || C > 0x7E || C == u'[' || C == u']' || C == u'"') return 0;
+    Length += C == u'\\' ? 2 : 1;
+  }
+  return Length;
+}
 
-  // False once the answer is known: Result() then holds it.
-  bool Take(std::string_view ALine) {
+// Whether a key line ("[name] time") names the key.
+bool NamesKey(std::string_view ALine, const Text& AKey, size_t AWrittenKeyLength) {
+  if (AWrittenKeyLength != 0 && (ALine.size() <= AWrittenKeyLength + 1 || ALine[AWrittenKeyLength + 1] != ']'))
+    return false;
+  size_t Pos = 1;
+  Text Name;
+  return MayBeName(ALine, Pos, ']', AKey) && ReadEscaped(ALine, Pos, ']', Name) && SameName(Name, AKey);
+}
+
+// A text read by offsets: a registry file, or one already in memory.
+class TTextSource {
+ public:
+  virtual ~TTextSource() = default;
+  virtual int64_t Size() = 0;
+  // Up to ACount bytes from AOffset; fewer only at the end.
+  virtual std::string_view ReadAt(int64_t AOffset, size_t ACount, std::vector<char>& ABuffer) = 0;
+};
+
+class TStreamSource : public TTextSource {
+ public:
+  explicit TStreamSource(TStream& AStream) : FStream(AStream), FStart(AStream.Position()) {}
+  int64_t Size() override { return FStream.Size() - FStart; }
+  std::string_view ReadAt(int64_t AOffset, size_t ACount, std::vector<char>& ABuffer) override {
+    ABuffer.resize(ACount);
+    FStream.SetPosition(FStart + AOffset);
+    size_t Got = 0;
+    for (int32_t Read; Got < ACount && (Read = FStream.Read(ABuffer.data() + Got, static_cast<int32_t>(ACount - Got))) > 0;)
+      Got += static_cast<size_t>(Read);
+    return std::string_view(ABuffer.data(), Got);
+  }
+
+ private:
+  TStream& FStream;
+  const int64_t FStart;
+};
+
+class TViewSource : public TTextSource {
+ public:
+  explicit TViewSource(std::string_view AText) : FText(AText) {}
+  int64_t Size() override { return static_cast<int64_t>(FText.size()); }
+  std::string_view ReadAt(int64_t AOffset, size_t ACount, std::vector<char>&) override {
+    return FText.substr(static_cast<size_t>(AOffset), ACount);
+  }
+
+ private:
+  const std::string_view FText;
+};
+
+// Read a piece at a time: a registry file runs to megabytes.
+constexpr size_t PieceSize = 64 * 1024;
+
+// Feeds a section's lines to ATake, from its key line at AOffset on, until
+// ATake says it has seen enough or the text ends; a line that goes on in
+// the next piece is joined first.
+template <typename TTake>
+void FeedLines(TTextSource& ASource, int64_t AOffset, TTake ATake) {
+  std::vector<char> Buffer;
+  std::string Begun;
+  for (std::string_view Piece; !(Piece = ASource.ReadAt(AOffset, PieceSize, Buffer)).empty();
+       AOffset += static_cast<int64_t>(Piece.size())) {
+    size_t Start = 0;
+    for (size_t End; (End = Piece.find('\n', Start)) != std::string_view::npos; Start = End + 1) {
+      std::string_view Line = Piece.substr(Start, End - Start);
+      if (!Begun.empty()) Line = Begun.append(Line);
+      const bool More = ATake(Line);
+      Begun.clear();
+      if (!More) return;
+    }
+    Begun.append(Piece.substr(Start));
+  }
+  if (!Begun.empty()) ATake(std::string_view(Begun));
+}
+
+// The whole key line that begins at AOffset (APiece holds the text from
+// there on, as far as it was read).
+std::string_view KeyLineAt(TTextSource& ASource, int64_t AOffset, std::string_view APiece, std::string& ALine) {
+  const size_t End = APiece.find('\n');
+  if (End != std::string_view::npos) return APiece.substr(0, End);
+  ALine.clear();
+  FeedLines(ASource, AOffset, [&](std::string_view ALineRead) {
+    ALine.assign(ALineRead);
+    return false;
+  });
+  return ALine;
+}
+
+// What one section of the key says of the value: none when it does not
+// name it; else the string, or none for a value of another type. Within
+// a section, as between sections, the later line is the one Wine keeps.
+std::optional<std::optional<Text>> SectionValue(TTextSource& ASource, int64_t AKeyLine, const Text& AName) {
+  std::optional<std::optional<Text>> Result;
+  bool KeyLineSeen = false;
+  FeedLines(ASource, AKeyLine, [&](std::string_view ALine) {
     if (!ALine.empty() && ALine.back() == '\r') ALine.remove_suffix(1);
+    if (!KeyLineSeen) return KeyLineSeen = true;
     if (ALine.empty()) return true;
+    // The next key's section.
+    if (ALine.front() == '[') return false;
     size_t Pos = 1;
     Text Name;
-    if (ALine.front() == '[') {
-      // A later section of the same key adds nothing Wine would read.
-      if (FInKey) return false;
-      if (FWrittenKeyLength != 0 && (ALine.size() <= FWrittenKeyLength + 1 || ALine[FWrittenKeyLength + 1] != ']'))
-        return true;
-      FInKey = MayBeName(ALine, Pos, ']', FKey) && ReadEscaped(ALine, Pos, ']', Name) && SameName(Name, FKey);
+    if (ALine.front() != '@' && (ALine.front() != '"' || !MayBeName(ALine, Pos, '"', AName) ||
+                                 !ReadEscaped(ALine, Pos, '"', Name) || !SameName(Name, AName)))
       return true;
-    }
-    if (!FInKey) return true;
-    if (ALine.front() == '@') {
-      Pos = 1;
-    } else if (ALine.front() != '"' || !ReadEscaped(ALine, Pos, '"', Name)) {
-      return true;
-    }
-    if (!SameName(Name, FName) || Pos >= ALine.size() || ALine[Pos] != '=') return true;
+    if (Pos >= ALine.size() || ALine[Pos] != '=') return true;
+    if (ALine.front() == '@' && !AName.empty()) return true;
     // Only plain strings: str(2) and the rest are other types.
-    if (++Pos >= ALine.size() || ALine[Pos] != '"') return false;
     Text Value;
     ++Pos;
-    if (ReadEscaped(ALine, Pos, '"', Value)) FResult = std::move(Value);
-    return false;
-  }
-
-  // Outside the key, only a key line can change anything.
-  bool KeyLinesOnly() const { return !FInKey; }
-  const std::optional<Text>& Result() const { return FResult; }
-
- private:
-  // Wine writes printable ASCII as it is and a backslash doubled, so a key
-  // name of such letters takes as many bytes in any key line that names
-  // it, and the ']' after them rules out nearly every other key at a
-  // glance. 0 for a name with other letters.
-  static size_t WrittenLength(const Text& AKey) {
-    size_t Length = 0;
-    for (const char16_t C : AKey) {
-      if (C < 0x20 || C > 0x7E || C == u'[' || C == u']' || C == u'"') return 0;
-      Length += C == u'\\' ? 2 : 1;
-    }
-    return Length;
-  }
-
-  const Text& FKey;
-  const Text& FName;
-  const size_t FWrittenKeyLength;
-  bool FInKey = false;
-  std::optional<Text> FResult;
-};
-
-// Feeds a text, given in pieces, to the lookup a line at a time. Outside
-// the key sought, lines are passed over to the next that opens a key, found
-// by its '[' alone: a registry file holds some five lines for each key.
-class TLineFeeder {
- public:
-  explicit TLineFeeder(TValueLookup& ALookup) : FLookup(ALookup) {}
-
-  // False once the answer is known.
-  bool Feed(std::string_view APiece) {
-    size_t Pos = 0;
-    if (FWhere == TWhere::InPassedLine) {
-      Pos = APiece.find('\n');
-      if (Pos == std::string_view::npos) return true;
-      ++Pos;
-      FWhere = TWhere::AtLineStart;
-    } else if (FWhere == TWhere::InBegunLine) {
-      const size_t End = APiece.find('\n');
-      if (End == std::string_view::npos) {
-        FBegun.append(APiece);
-        return true;
-      }
-      FBegun.append(APiece.substr(0, End));
-      const bool More = FLookup.Take(FBegun);
-      FBegun.clear();
-      FWhere = TWhere::AtLineStart;
-      if (!More) return false;
-      Pos = End + 1;
-    }
-    while (Pos < APiece.size()) {
-      if (FLookup.KeyLinesOnly() && APiece[Pos] != '[') {
-        Pos = NextKeyLine(APiece, Pos);
-        if (Pos == std::string_view::npos) {
-          FWhere = APiece.back() == '\n' ? TWhere::AtLineStart : TWhere::InPassedLine;
-          return true;
-        }
-      }
-      const size_t End = APiece.find('\n', Pos);
-      if (End == std::string_view::npos) {
-        FBegun.assign(APiece.substr(Pos));
-        FWhere = TWhere::InBegunLine;
-        return true;
-      }
-      if (!FLookup.Take(APiece.substr(Pos, End - Pos))) return false;
-      Pos = End + 1;
-    }
+    if (Pos < ALine.size() && ALine[Pos] == '"' && ReadEscaped(ALine, ++Pos, '"', Value))
+      Result = std::optional<Text>(std::move(Value));
+    else
+      Result = std::optional<Text>();
     return true;
-  }
+  });
+  return Result;
+}
 
-  // The text has ended: its last line, if it had no line end.
-  void Finish() {
-    if (FWhere == TWhere::InBegunLine) FLookup.Take(FBegun);
-  }
-
- private:
-  enum class TWhere { AtLineStart, InBegunLine, InPassedLine };
-
-  // The start of the first line after APos (itself a line start) that
-  // begins with '[', or npos when the piece has none.
-  static size_t NextKeyLine(std::string_view APiece, size_t APos) {
-    size_t Bracket = APos;
-    while ((Bracket = APiece.find('[', Bracket + 1)) != std::string_view::npos && APiece[Bracket - 1] != '\n') {
+// Wine reads every section of a key into the one key, a later value over
+// an earlier one of the same name, and it writes each key once, late in the
+// file for most keys a program adds (Wow6432Node, for one). So the key
+// lines are sought from the end back, found by their '[' alone, and the
+// first section that names the value gives it.
+std::optional<Text> LastValue(TTextSource& ASource, const Text& AKey, const Text& AName) {
+  const size_t WrittenKeyLength = WrittenLength(AKey);
+  std::vector<char> Buffer;
+  std::vector<size_t> KeyLines;
+  std::string LongLine;
+  for (int64_t End = ASource.Size(); End > 0;) {
+    const int64_t Start = End > static_cast<int64_t>(PieceSize) ? End - static_cast<int64_t>(PieceSize) : 0;
+    // With the byte before the piece, which tells whether its first byte
+    // begins a line; a key line may run on past the piece's end.
+    const int64_t From = Start > 0 ? Start - 1 : 0;
+    const std::string_view Piece = ASource.ReadAt(From, static_cast<size_t>(End - From) + 1024, Buffer);
+    const size_t Own = static_cast<size_t>(End - From);
+    // The piece's key lines, found forwards (the quicker search), tried
+    // from the last.
+    KeyLines.clear();
+    for (size_t Bracket = Start > 0 ? 1 : 0; (Bracket = Piece.find('[', Bracket)) < Own; ++Bracket)
+      if (Bracket == 0 || Piece[Bracket - 1] == '\n') KeyLines.push_back(Bracket);
+    for (auto Each = KeyLines.rbegin(); Each != KeyLines.rend(); ++Each) {
+      // Told without looking for the line's end, mostly.
+      const size_t Closing = *Each + WrittenKeyLength + 1;
+      if (WrittenKeyLength != 0 && Closing < Piece.size() && Piece[Closing] != ']') continue;
+      const int64_t Offset = From + static_cast<int64_t>(*Each);
+      std::string_view Line = KeyLineAt(ASource, Offset, Piece.substr(*Each), LongLine);
+      if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+      if (!NamesKey(Line, AKey, WrittenKeyLength)) continue;
+      if (const std::optional<std::optional<Text>> Value = SectionValue(ASource, Offset, AName)) return *Value;
     }
-    return Bracket;
+    End = Start;
   }
-
-  TValueLookup& FLookup;
-  TWhere FWhere = TWhere::AtLineStart;
-  // The start of a line that goes on in the next piece.
-  std::string FBegun;
-};
-
-// Read a piece at a time: a registry file runs to megabytes, and the value
-// sought is usually found, or known to be absent, well before its end.
-constexpr int32_t ChunkSize = 64 * 1024;
+  return std::nullopt;
+}
 
 }  // namespace
 
 std::optional<Text> RegistryString(std::string_view ARegistryText, const Text& AKey, const Text& AName) {
-  TValueLookup Lookup(AKey, AName);
-  TLineFeeder Feeder(Lookup);
-  if (Feeder.Feed(ARegistryText)) Feeder.Finish();
-  return Lookup.Result();
+  TViewSource Source(ARegistryText);
+  return LastValue(Source, AKey, AName);
 }
 
 std::optional<Text> RegistryString(TStream& ARegistry, const Text& AKey, const Text& AName) {
-  TValueLookup Lookup(AKey, AName);
-  TLineFeeder Feeder(Lookup);
-  std::vector<char> Chunk(ChunkSize);
-  for (int32_t Got; (Got = ARegistry.Read(Chunk.data(), ChunkSize)) > 0;)
-    if (!Feeder.Feed(std::string_view(Chunk.data(), static_cast<size_t>(Got)))) return Lookup.Result();
-  Feeder.Finish();
-  return Lookup.Result();
+  TStreamSource Source(ARegistry);
+  return LastValue(Source, AKey, AName);
 }
 
 }  // namespace wineprefix

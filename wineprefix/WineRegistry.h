@@ -14,9 +14,12 @@ namespace wineprefix {
 // The string value ANAME of the key AKey ("Software\\Maker\\Product",
 // relative to the file's root; names compared without letter case) in the
 // registry text; none when the key or the value is absent or the value is
-// not a string. The default value is named by an empty text.
+// not a string. The default value is named by an empty text. As Wine reads
+// the file, of a value written twice (in one section of the key or in two)
+// the later counts.
 std::optional<Text> RegistryString(std::string_view ARegistryText, const Text& AKey, const Text& AName);
-// The same, read from the stream's position onwards, as far as it takes.
+// The same, of the stream from its position onwards, read from its end
+// back as far as it takes.
 std::optional<Text> RegistryString(TStream& ARegistry, const Text& AKey, const Text& AName);
 
 }  // namespace wineprefix

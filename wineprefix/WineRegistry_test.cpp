@@ -34,7 +34,22 @@ const char* const Registry =
     "\"InstallDir\"=\"not the Nobody key's\"\n"
     "\n"
     "[Software\\\\Wow6432Node\\\\Kalventra\\\\Launcher] 1797424593\n"
-    "\"InstallDir\"=\"C:\\\\Program Files (x86)\\\\Kalventra Launcher\"\n";
+    "\"InstallDir\"=\"C:\\\\Program Files (x86)\\\\Kalventra Launcher\"\n"
+    "\n"
+    // Wine reads a key's sections into the one key, a later value over an
+    // earlier one; it writes none of these itself.
+    "[Software\\\\Twice] 1797424593\n"
+    "\"V\"=\"first\"\n"
+    "\"W\"=\"only in the first\"\n"
+    "\"T\"=\"a string at first\"\n"
+    "\n"
+    "[Software\\\\Between] 1797424593\n"
+    "\"V\"=\"between\"\n"
+    "\n"
+    "[Software\\\\Twice] 1797424594\n"
+    "\"V\"=\"second\"\n"
+    "\"V\"=\"third\"\n"
+    "\"T\"=dword:00000002\n";
 
 struct TCase {
   Text Key;
@@ -59,6 +74,10 @@ const TCase Cases[] = {
     {u"Software\\Kalventra\\Launcher", u"Other", std::nullopt},
     {u"Software\\Kalventra", u"InstallDir", std::nullopt},
     {u"Software\\Nobody", u"InstallDir", std::nullopt},
+    // Sections of one key: the later line wins.
+    {u"Software\\Twice", u"V", Text(u"third")},
+    {u"Software\\Twice", u"W", Text(u"only in the first")},
+    {u"Software\\Twice", u"T", std::nullopt},
 };
 
 }  // namespace
@@ -69,21 +88,36 @@ TEST(WineRegistry, StringValuesAreReadAsWineWroteThem) {
         << TextToUtf8(Case.Key) << " " << TextToUtf8(Case.Name);
 }
 
-// A stream is read a piece at a time: wherever a piece ends (inside a key
-// line, on its '[', on a line end, inside a value), the values are the same.
+// A stream is read a piece at a time, from its end back: wherever a piece
+// ends (inside a key line, on its '[', on a line end, inside a value), the
+// values are the same.
 TEST(WineRegistry, AStreamGivesTheSameValuesWhereverItsPiecesEnd) {
   constexpr size_t PieceSize = 64 * 1024;
   const std::string Whole(Registry);
   for (size_t Cut = 1; Cut < Whole.size(); ++Cut) {
-    // A comment as long as it takes to end the first piece Cut bytes into the text.
-    const std::string Padded = ";" + std::string(PieceSize - Cut - 2, 'x') + "\n" + Whole;
+    // A comment after it as long as it takes to begin the last piece Cut bytes into the text.
+    const std::string Padded = Whole + ";" + std::string(PieceSize - Whole.size() + Cut - 2, 'x') + "\n";
     TMemoryStream Stream;
     Stream.WriteBuffer(Padded.data(), static_cast<int64_t>(Padded.size()));
     for (const TCase& Case : Cases) {
       Stream.SetPosition(0);
       EXPECT_EQ(wineprefix::RegistryString(Stream, Case.Key, Case.Name), Case.Value)
-          << TextToUtf8(Case.Key) << " " << TextToUtf8(Case.Name) << ", piece ending at " << Cut;
+          << TextToUtf8(Case.Key) << " " << TextToUtf8(Case.Name) << ", piece beginning at " << Cut;
     }
+  }
+}
+
+// A key's section is read on from its key line, a piece at a time too.
+TEST(WineRegistry, ASectionLongerThanAPieceIsReadToItsEnd) {
+  constexpr size_t PieceSize = 64 * 1024;
+  const std::string KeyLine = "[Software\\\\K] 1797424593\n";
+  const std::string Value = "\"V\"=\"value\"\n";
+  for (size_t Cut = 0; Cut <= Value.size(); ++Cut) {
+    // A comment line that ends the section's first piece Cut bytes into the value's line.
+    const std::string Filler = ";" + std::string(PieceSize - KeyLine.size() - Cut - 2, 'x') + "\n";
+    const std::string Text = KeyLine + Filler + Value + "[Software\\\\L] 1797424593\n\"V\"=\"other\"\n";
+    EXPECT_EQ(wineprefix::RegistryString(Text, u"Software\\K", u"V"), u"value") << "piece ending at " << Cut;
+    EXPECT_EQ(wineprefix::RegistryString(Text, u"Software\\L", u"V"), u"other") << "piece ending at " << Cut;
   }
 }
 
