@@ -155,9 +155,9 @@ class TViewSource : public TTextSource {
 // Read a piece at a time: a registry file runs to megabytes.
 constexpr size_t PieceSize = 64 * 1024;
 
-// Feeds a section's lines to ATake, from its key line at AOffset on, until
-// ATake says it has seen enough or the text ends; a line that goes on in
-// the next piece is joined first.
+// Feeds the lines from AOffset (a line's start) on to ATake, until ATake
+// says it has seen enough or the text ends; a line that goes on in the
+// next piece is joined first.
 template <typename TTake>
 void FeedLines(TTextSource& ASource, int64_t AOffset, TTake ATake) {
   std::vector<char> Buffer;
