@@ -8,6 +8,7 @@
 #include "launcher/LaunchMessages.h"
 #include "launcher/LaunchRules.h"
 #include "launcher/OneLaunchAtATime.h"
+#include "platform/CallerTie.h"
 #include "platform/Console.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -159,7 +160,7 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
 int RunProgram() {
   // Conversions between numbers, dates and text follow the user's locale.
   FormatSettings = platform::UserFormatSettings();
-  if (platform::EnvironmentValue(HandOverInputVariable) == u"1") platform::EndWithStandardInput();
+  if (platform::EnvironmentValue(HandOverInputVariable) == u"1") platform::EndWithCaller();
   // The units start in this order and finish in the reverse one, whichever
   // way the sequence ends. The binary streamer's one value is constant.
   FileUtilsStart();

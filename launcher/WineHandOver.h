@@ -75,11 +75,12 @@ extern const Text DefaultWinePrefixSetting;
 // output, which Wine gives it as the Linux launcher's pipe. A Wine that
 // ends without that line never ran the Windows launcher to an outcome.
 extern const Text HandOverOutcomeVariable;
-// Set to "1" by the hand-over, whose Wine reads a pipe only the Linux
-// launcher holds open as its standard input: the Windows launcher ends when
-// that input ends, so it and the program it holds end with the Linux
-// launcher, whatever ends that (Wine runs it apart from the process the
-// Linux launcher started, which alone would go with it).
+// Set to "1" by the hand-over, whose Wine gets a pipe only the Linux
+// launcher holds open as its standard input, and whose output only the
+// Linux launcher reads: the Windows launcher ties itself to that caller
+// (platform/CallerTie.h), so that it and the program it holds end with the
+// Linux launcher, whatever ends that (the kernel's own tie to the process
+// the Linux launcher starts does not survive Wine's start of it).
 extern const Text HandOverInputVariable;
 Text HandOverOutcomeLine(int AExitCode);
 // The exit code the last such line in AOutput reports; none without one.

@@ -8,9 +8,5 @@ namespace platform {
 // anywhere else as UTF-8 (on Linux, names keep their own bytes).
 void WriteStandardOutput(const Text& AText);
 void WriteStandardError(const Text& AText);
-// Ends this process at once, without a word, when its standard input
-// reaches its end: a caller that holds the other end of a pipe for as long
-// as it lives takes this process along when it ends, however it ends.
-void EndWithStandardInput();
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CallerTie.h"
 #include "platform/ProgramFormat.h"
 #include "platform/Services.h"
 #include "platform/posix/Dialogs.h"
@@ -94,6 +95,7 @@ class TPosixServices final : public TSystemServices {
   }
 
   TStartResult StartProgram(const TProgramStart& AStart) override {
+    EndIfCallerGone();
     // The child changes folder before it runs the program; a relative path
     // still means what it means for the launcher, as it does on Windows.
     std::string Executable = posix::NativePath(AStart.Executable);
@@ -172,11 +174,17 @@ class TPosixServices final : public TSystemServices {
   bool ReadModuleFileName(TProcessHandle AProcess, uintptr_t AModule, char16_t* ABuffer, uint32_t ASize) override {
     return posix::ReadModuleFileName(AProcess, AModule, ABuffer, ASize);
   }
-  void RequestClose(TProcessHandle AProcess, uint32_t) override { posix::RequestClose(AProcess); }
+  void RequestClose(TProcessHandle AProcess, uint32_t) override {
+    EndIfCallerGone();
+    posix::RequestClose(AProcess);
+  }
   TWaitResult WaitForProcess(TProcessHandle AProcess, uint32_t AMilliseconds) override {
     return posix::WaitForProcess(AProcess, AMilliseconds);
   }
-  bool KillProcess(TProcessHandle AProcess, uint32_t) override { return posix::KillProcess(AProcess); }
+  bool KillProcess(TProcessHandle AProcess, uint32_t) override {
+    EndIfCallerGone();
+    return posix::KillProcess(AProcess);
+  }
 
   void Sleep(uint32_t AMilliseconds) override {
     timespec Rest{static_cast<time_t>(AMilliseconds / 1000), static_cast<long>(AMilliseconds % 1000) * 1000000L};

@@ -20,22 +20,7 @@ void Write(DWORD AHandle, const Text& AText) {
   const std::string Bytes = TextToUtf8(AText);
   ::WriteFile(Handle, Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written, nullptr);
 }
-DWORD WINAPI WatchInput(LPVOID) {
-  const HANDLE Input = ::GetStdHandle(STD_INPUT_HANDLE);
-  char Buffer[256];
-  DWORD Got = 0;
-  while (::ReadFile(Input, Buffer, sizeof Buffer, &Got, nullptr) && Got > 0) {
-  }
-  // A program held in a kill-on-close job goes with the job's last handle.
-  ::TerminateProcess(::GetCurrentProcess(), 1);
-  return 0;
-}
 }  // namespace
-
-void EndWithStandardInput() {
-  const HANDLE Thread = ::CreateThread(nullptr, 0, WatchInput, nullptr, 0, nullptr);
-  if (Thread != nullptr) ::CloseHandle(Thread);
-}
 
 void WriteStandardOutput(const Text& AText) { Write(STD_OUTPUT_HANDLE, AText); }
 void WriteStandardError(const Text& AText) { Write(STD_ERROR_HANDLE, AText); }

@@ -1,5 +1,6 @@
 #include "platform/LaunchLock.h"
 
+#include "platform/win32/CallerTie.h"
 #include "platform/win32/WindowsSupport.h"
 
 namespace platform {
@@ -25,7 +26,13 @@ TLaunchLock::TLaunchLock(const Text& AName) : FState(std::make_unique<TState>())
   // Not inheritable, so a started program never keeps it.
   const HANDLE Mutex = ::CreateMutexW(nullptr, FALSE, Wide(MutexName(AName)));
   if (Mutex == nullptr) return;
-  if (Acquired(::WaitForSingleObject(Mutex, INFINITE)))
+  DWORD Waited = ::WaitForSingleObject(Mutex, 0);
+  if (Waited == WAIT_TIMEOUT) {
+    // Another launch holds it, for as long as it takes.
+    win32::WatchCallerWhileWaiting();
+    Waited = ::WaitForSingleObject(Mutex, INFINITE);
+  }
+  if (Acquired(Waited))
     FState->Mutex = Mutex;
   else
     ::CloseHandle(Mutex);

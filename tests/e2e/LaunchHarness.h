@@ -33,6 +33,10 @@ struct TLaunchRequest {
   // one, a question is answered No; on Linux the answer is typed at a
   // terminal, so a question is asked at all only when there is one.
   std::optional<int> Answer;
+  // Started tied to its caller, as the Linux launcher starts the Windows
+  // launcher (KAL_HANDOVER_INPUT=1), by a caller that is already gone: its
+  // input a pipe that nobody holds for writing, its output one nobody reads.
+  bool CallerGone = false;
 };
 
 TLaunchResult RunLauncher(const TLaunchRequest& ARequest);

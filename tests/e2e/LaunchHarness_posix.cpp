@@ -33,6 +33,15 @@ std::vector<std::string> ChildEnvironment(const Text& AUserFolder) {
   return Result;
 }
 
+// The end of a new pipe that a caller gone leaves: AKeep 0 the reading
+// end, 1 the writing end; the other end is closed at once. -1 on failure.
+int EndLeftByCallerGone(int AKeep) {
+  int Pipe[2];
+  if (::pipe2(Pipe, O_CLOEXEC) != 0) return -1;
+  ::close(Pipe[1 - AKeep]);
+  return Pipe[AKeep];
+}
+
 // The launcher as a user starts it: its input a terminal (ATerminal, a
 // file name), where it asks; its messages on stderr, into AErrorPipe.
 pid_t StartLauncher(const TLaunchRequest& ARequest, const std::string& ATerminal, int AErrorPipe) {
@@ -44,7 +53,15 @@ pid_t StartLauncher(const TLaunchRequest& ARequest, const std::string& ATerminal
   Spawn.Input = testing_support::OpenedFile(ATerminal, O_RDWR);
   Spawn.Output = testing_support::OpenedFile("/dev/null", O_WRONLY);
   Spawn.Error = testing_support::SameAs(AErrorPipe);
-  return testing_support::SpawnProgram(Spawn);
+  if (!ARequest.CallerGone) return testing_support::SpawnProgram(Spawn);
+  const int Input = EndLeftByCallerGone(0), Output = EndLeftByCallerGone(1);
+  Spawn.Environment.push_back("KAL_HANDOVER_INPUT=1");
+  Spawn.Input = testing_support::SameAs(Input);
+  Spawn.Output = testing_support::SameAs(Output);
+  const pid_t Child = Input >= 0 && Output >= 0 ? testing_support::SpawnProgram(Spawn) : -1;
+  if (Input >= 0) ::close(Input);
+  if (Output >= 0) ::close(Output);
+  return Child;
 }
 
 // "Title: text" with its line end, as the launcher writes a message.

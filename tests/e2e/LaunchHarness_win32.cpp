@@ -36,6 +36,29 @@ void AnswerBox(HWND ABox, const std::optional<int>& AAnswer) {
   boxes::Press(ABox, !boxes::IsQuestion(ABox) ? IDOK : AAnswer == platform::mrYes ? IDYES : IDNO);
 }
 
+// The end of a new pipe that a caller gone leaves, inheritable: AKeepReader
+// the reading end, else the writing end; the other end is closed at once.
+HANDLE EndLeftByCallerGone(bool AKeepReader) {
+  SECURITY_ATTRIBUTES Inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE Reader = nullptr, Writer = nullptr;
+  if (!::CreatePipe(&Reader, &Writer, &Inheritable, 0)) return nullptr;
+  ::CloseHandle(AKeepReader ? Writer : Reader);
+  return AKeepReader ? Reader : Writer;
+}
+
+// Our environment block with one entry more.
+std::vector<wchar_t> EnvironmentWith(const wchar_t* AEntry) {
+  std::vector<wchar_t> Block;
+  if (wchar_t* const Ours = ::GetEnvironmentStringsW()) {
+    for (const wchar_t* Line = Ours; *Line != L'\0'; Line += ::lstrlenW(Line) + 1)
+      Block.insert(Block.end(), Line, Line + ::lstrlenW(Line) + 1);
+    ::FreeEnvironmentStringsW(Ours);
+  }
+  Block.insert(Block.end(), AEntry, AEntry + ::lstrlenW(AEntry) + 1);
+  Block.push_back(L'\0');
+  return Block;
+}
+
 }  // namespace
 
 TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
@@ -46,8 +69,21 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   Buffer.push_back(L'\0');
   STARTUPINFOW StartupInfo{};
   StartupInfo.cb = sizeof(StartupInfo);
+  const TScopedHandle Input(ARequest.CallerGone ? EndLeftByCallerGone(true) : nullptr);
+  const TScopedHandle Output(ARequest.CallerGone ? EndLeftByCallerGone(false) : nullptr);
+  std::vector<wchar_t> Environment;
+  if (ARequest.CallerGone) {
+    if (!Input.IsValid() || !Output.IsValid()) return Result;
+    StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    StartupInfo.hStdInput = Input.Get();
+    StartupInfo.hStdOutput = Output.Get();
+    StartupInfo.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    Environment = EnvironmentWith(L"KAL_HANDOVER_INPUT=1");
+  }
   PROCESS_INFORMATION Info{};
-  if (!::CreateProcessW(nullptr, Buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, Wide(ARequest.WorkingFolder),
+  if (!::CreateProcessW(nullptr, Buffer.data(), nullptr, nullptr, ARequest.CallerGone,
+                        ARequest.CallerGone ? CREATE_UNICODE_ENVIRONMENT : 0,
+                        ARequest.CallerGone ? Environment.data() : nullptr, Wide(ARequest.WorkingFolder),
                         &StartupInfo, &Info))
     return Result;
   TScopedHandle Process(Info.hProcess);

@@ -414,6 +414,29 @@ TEST_F(LauncherE2E, ALegacyFileThatCannotBeWrittenEndsInTheErrorReport) {
   }
 }
 
+// Tied to a caller that is already gone, as a Windows launcher is when the
+// Linux launcher that handed it the launch was killed while Wine started
+// it: the launch ends at its first lasting effect, the write of
+// SONDRAVE.INI or the start, without a word and with nothing done.
+TEST_F(LauncherE2E, ALaunchWhoseCallerIsGoneWritesShowsAndStartsNothing) {
+  Settings(SuiteLine(1016) + SuiteLine(1030));
+  for (const int32_t Version : {1030, 1016}) {
+    const fs::path Folder = Project(u"Gone" + IntToText(Version), Version);
+    e2e::TLaunchRequest Tied = Request(ToText(Folder), {}, std::nullopt);
+    Tied.CallerGone = true;
+    const auto Result = e2e::RunLauncher(Tied);
+    EXPECT_EQ(Result.ExitCode, 1) << Version;
+    EXPECT_EQ(Result.Title + Result.Message, u"") << Version;
+    EXPECT_TRUE(NothingStarted()) << Version;
+    EXPECT_FALSE(fs::exists(LegacyIni())) << Version;
+  }
+  // Untied, the same launch goes ahead.
+  const fs::path Old = Root.Path() / "Gone1016";
+  EXPECT_EQ(Run(ToText(Old)).ExitCode, 0);
+  ExpectStartedWith(Old);
+  EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), LegacyIniFor(Old));
+}
+
 namespace {
 // A box's line breaks, whichever the platform shows: CR, LF or CR LF.
 Text Lines(Text AText) {
