@@ -160,7 +160,9 @@ json.dump({name: [statistics.median(ratios), *statistics.quantiles(ratios, n=4)[
 PY
 }
 echo "Warm, in turns ..." >&2
-in_turns "$work/settle.sh" 60 "$work/warm-turns.json"
+# A pair spreads by about 5 % either way, so 200 rounds put the median
+# within about 0.5 % of where more would put it.
+in_turns "$work/settle.sh" 200 "$work/warm-turns.json"
 
 echo "Cold ..." >&2
 hyperfine -N --runs "$cold_runs" --export-json "$work/cold.json" \

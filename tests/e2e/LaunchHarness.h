@@ -21,6 +21,8 @@ struct TLaunchResult {
   Text LastMessage;
 };
 
+enum class TTie { None, CallerHere, CallerGone };
+
 struct TLaunchRequest {
   Text Launcher;
   // Parameter 1, passed in double quotes; none starts without a parameter.
@@ -34,9 +36,11 @@ struct TLaunchRequest {
   // terminal, so a question is asked at all only when there is one.
   std::optional<int> Answer;
   // Started tied to its caller, as the Linux launcher starts the Windows
-  // launcher (KAL_HANDOVER_INPUT=1), by a caller that is already gone: its
-  // input a pipe that nobody holds for writing, its output one nobody reads.
-  bool CallerGone = false;
+  // launcher (KAL_HANDOVER_INPUT=1): its input a pipe that only the caller
+  // holds for writing, its output one that only the caller reads. The
+  // caller is the test (its ends held until the launcher ends, or until
+  // TLauncherProcess::CallerGoes), or one already gone (no such ends).
+  TTie Tie = TTie::None;
 };
 
 TLaunchResult RunLauncher(const TLaunchRequest& ARequest);

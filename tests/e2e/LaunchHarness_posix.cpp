@@ -33,18 +33,26 @@ std::vector<std::string> ChildEnvironment(const Text& AUserFolder) {
   return Result;
 }
 
-// The end of a new pipe that a caller gone leaves: AKeep 0 the reading
-// end, 1 the writing end; the other end is closed at once. -1 on failure.
-int EndLeftByCallerGone(int AKeep) {
-  int Pipe[2];
-  if (::pipe2(Pipe, O_CLOEXEC) != 0) return -1;
-  ::close(Pipe[1 - AKeep]);
-  return Pipe[AKeep];
-}
+// The caller's ends of a tied launcher's pipes (TTie): the writing end of
+// its input and the reading end of its output; -1 where there are none.
+struct TCallerEnds {
+  int Input = -1;
+  int Output = -1;
+  void Close() {
+    for (int* End : {&Input, &Output})
+      if (*End >= 0) {
+        ::close(*End);
+        *End = -1;
+      }
+  }
+};
 
 // The launcher as a user starts it: its input a terminal (ATerminal, a
-// file name), where it asks; its messages on stderr, into AErrorPipe.
-pid_t StartLauncher(const TLaunchRequest& ARequest, const std::string& ATerminal, int AErrorPipe) {
+// file name), where it asks; its messages on stderr, into AErrorPipe. Tied,
+// as the Linux launcher starts the Windows one: its input and output pipes
+// whose other ends ACaller gets (closed at once for a caller already gone).
+pid_t StartLauncher(const TLaunchRequest& ARequest, const std::string& ATerminal, int AErrorPipe,
+                    TCallerEnds& ACaller) {
   testing_support::TSpawnRequest Spawn;
   Spawn.Arguments = {TextToUtf8(ARequest.Launcher)};
   if (ARequest.Argument) Spawn.Arguments.push_back(TextToNativeBytes(*ARequest.Argument));
@@ -53,14 +61,23 @@ pid_t StartLauncher(const TLaunchRequest& ARequest, const std::string& ATerminal
   Spawn.Input = testing_support::OpenedFile(ATerminal, O_RDWR);
   Spawn.Output = testing_support::OpenedFile("/dev/null", O_WRONLY);
   Spawn.Error = testing_support::SameAs(AErrorPipe);
-  if (!ARequest.CallerGone) return testing_support::SpawnProgram(Spawn);
-  const int Input = EndLeftByCallerGone(0), Output = EndLeftByCallerGone(1);
+  if (ARequest.Tie == TTie::None) return testing_support::SpawnProgram(Spawn);
+  int Input[2], Output[2];
+  if (::pipe2(Input, O_CLOEXEC) != 0) return -1;
+  if (::pipe2(Output, O_CLOEXEC) != 0) {
+    ::close(Input[0]);
+    ::close(Input[1]);
+    return -1;
+  }
+  ACaller.Input = Input[1];
+  ACaller.Output = Output[0];
+  if (ARequest.Tie == TTie::CallerGone) ACaller.Close();
   Spawn.Environment.push_back("KAL_HANDOVER_INPUT=1");
-  Spawn.Input = testing_support::SameAs(Input);
-  Spawn.Output = testing_support::SameAs(Output);
-  const pid_t Child = Input >= 0 && Output >= 0 ? testing_support::SpawnProgram(Spawn) : -1;
-  if (Input >= 0) ::close(Input);
-  if (Output >= 0) ::close(Output);
+  Spawn.Input = testing_support::SameAs(Input[0]);
+  Spawn.Output = testing_support::SameAs(Output[1]);
+  const pid_t Child = testing_support::SpawnProgram(Spawn);
+  ::close(Input[0]);
+  ::close(Output[1]);
   return Child;
 }
 
@@ -106,7 +123,8 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
     const std::string Typed = *ARequest.Answer == platform::mrYes ? "y\n" : "n\n";
     if (::write(Terminal, Typed.data(), Typed.size()) != static_cast<ssize_t>(Typed.size())) return Result;
   }
-  const pid_t Child = StartLauncher(ARequest, TerminalName, Pipe[1]);
+  TCallerEnds Caller;
+  const pid_t Child = StartLauncher(ARequest, TerminalName, Pipe[1], Caller);
   ::close(Pipe[1]);
   if (Child < 0) {
     ::close(Pipe[0]);
@@ -127,6 +145,7 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
   }
   ::close(Pipe[0]);
   if (Terminal >= 0) ::close(Terminal);
+  Caller.Close();
   int Status = 0;
   if (::waitpid(Child, &Status, WNOHANG) == 0) {
     ::kill(Child, SIGKILL);
@@ -171,6 +190,7 @@ struct TLauncherProcess::TState {
   pid_t Pid = -1;
   int Output = -1;    // the read end of its stderr
   int Terminal = -1;  // where an answer is typed
+  TCallerEnds Caller;
   std::string Shown;
   std::optional<int> Status;
 
@@ -216,7 +236,7 @@ TLauncherProcess::TLauncherProcess(const TLaunchRequest& ARequest) : FState(std:
     return;
   }
   if (ARequest.Answer) Answer(*ARequest.Answer);
-  FState->Pid = StartLauncher(ARequest, TerminalName, Pipe[1]);
+  FState->Pid = StartLauncher(ARequest, TerminalName, Pipe[1], FState->Caller);
   ::close(Pipe[1]);
 }
 
@@ -224,6 +244,7 @@ TLauncherProcess::~TLauncherProcess() {
   if (Started() && !FState->Ended()) Kill();
   if (FState->Output >= 0) ::close(FState->Output);
   if (FState->Terminal >= 0) ::close(FState->Terminal);
+  FState->Caller.Close();
 }
 
 bool TLauncherProcess::Started() const { return FState->Pid > 0; }
@@ -269,6 +290,8 @@ void TLauncherProcess::Kill() {
   int Status = 0;
   if (::waitpid(FState->Pid, &Status, 0) == FState->Pid) FState->Status = Status;
 }
+
+void TLauncherProcess::CallerGoes() { FState->Caller.Close(); }
 
 std::vector<Text> ProcessFiles() {
   std::vector<Text> Files;

@@ -36,16 +36,6 @@ void AnswerBox(HWND ABox, const std::optional<int>& AAnswer) {
   boxes::Press(ABox, !boxes::IsQuestion(ABox) ? IDOK : AAnswer == platform::mrYes ? IDYES : IDNO);
 }
 
-// The end of a new pipe that a caller gone leaves, inheritable: AKeepReader
-// the reading end, else the writing end; the other end is closed at once.
-HANDLE EndLeftByCallerGone(bool AKeepReader) {
-  SECURITY_ATTRIBUTES Inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE Reader = nullptr, Writer = nullptr;
-  if (!::CreatePipe(&Reader, &Writer, &Inheritable, 0)) return nullptr;
-  ::CloseHandle(AKeepReader ? Writer : Reader);
-  return AKeepReader ? Reader : Writer;
-}
-
 // Our environment block with one entry more.
 std::vector<wchar_t> EnvironmentWith(const wchar_t* AEntry) {
   std::vector<wchar_t> Block;
@@ -59,33 +49,66 @@ std::vector<wchar_t> EnvironmentWith(const wchar_t* AEntry) {
   return Block;
 }
 
-}  // namespace
+// The caller's ends of a tied launcher's pipes (TTie): the writing end of
+// its input and the reading end of its output; none where there are none.
+struct TCallerEnds {
+  HANDLE Input = nullptr;
+  HANDLE Output = nullptr;
+  void Close() {
+    for (HANDLE* End : {&Input, &Output})
+      if (*End != nullptr) {
+        ::CloseHandle(*End);
+        *End = nullptr;
+      }
+  }
+};
 
-TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
-  TLaunchResult Result;
+// The launcher as the shell starts it. Tied, as the Linux launcher starts
+// the Windows one: its input and output pipes whose other ends ACaller gets
+// (closed at once for a caller already gone).
+bool StartLauncher(const TLaunchRequest& ARequest, TCallerEnds& ACaller, PROCESS_INFORMATION& AInfo) {
   Text CommandLine = u"\"" + ARequest.Launcher + u"\"";
   if (ARequest.Argument) CommandLine += u" \"" + *ARequest.Argument + u"\"";
   std::vector<wchar_t> Buffer(CommandLine.begin(), CommandLine.end());
   Buffer.push_back(L'\0');
   STARTUPINFOW StartupInfo{};
   StartupInfo.cb = sizeof(StartupInfo);
-  const TScopedHandle Input(ARequest.CallerGone ? EndLeftByCallerGone(true) : nullptr);
-  const TScopedHandle Output(ARequest.CallerGone ? EndLeftByCallerGone(false) : nullptr);
+  const bool Tied = ARequest.Tie != TTie::None;
+  HANDLE Input = nullptr, Output = nullptr;
   std::vector<wchar_t> Environment;
-  if (ARequest.CallerGone) {
-    if (!Input.IsValid() || !Output.IsValid()) return Result;
+  if (Tied) {
+    SECURITY_ATTRIBUTES Inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (!::CreatePipe(&Input, &ACaller.Input, &Inheritable, 0)) return false;
+    if (!::CreatePipe(&ACaller.Output, &Output, &Inheritable, 0)) {
+      ::CloseHandle(Input);
+      ACaller.Close();
+      return false;
+    }
+    // The caller's own ends stay here.
+    ::SetHandleInformation(ACaller.Input, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(ACaller.Output, HANDLE_FLAG_INHERIT, 0);
+    if (ARequest.Tie == TTie::CallerGone) ACaller.Close();
     StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    StartupInfo.hStdInput = Input.Get();
-    StartupInfo.hStdOutput = Output.Get();
+    StartupInfo.hStdInput = Input;
+    StartupInfo.hStdOutput = Output;
     StartupInfo.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     Environment = EnvironmentWith(L"KAL_HANDOVER_INPUT=1");
   }
+  const BOOL Created = ::CreateProcessW(nullptr, Buffer.data(), nullptr, nullptr, Tied,
+                                        Tied ? CREATE_UNICODE_ENVIRONMENT : 0, Tied ? Environment.data() : nullptr,
+                                        Wide(ARequest.WorkingFolder), &StartupInfo, &AInfo);
+  if (Input != nullptr) ::CloseHandle(Input);
+  if (Output != nullptr) ::CloseHandle(Output);
+  return Created != FALSE;
+}
+
+}  // namespace
+
+TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
+  TLaunchResult Result;
+  TCallerEnds Caller;
   PROCESS_INFORMATION Info{};
-  if (!::CreateProcessW(nullptr, Buffer.data(), nullptr, nullptr, ARequest.CallerGone,
-                        ARequest.CallerGone ? CREATE_UNICODE_ENVIRONMENT : 0,
-                        ARequest.CallerGone ? Environment.data() : nullptr, Wide(ARequest.WorkingFolder),
-                        &StartupInfo, &Info))
-    return Result;
+  if (!StartLauncher(ARequest, Caller, Info)) return Result;
   TScopedHandle Process(Info.hProcess);
   TScopedHandle Thread(Info.hThread);
 
@@ -103,6 +126,7 @@ TLaunchResult RunLauncher(const TLaunchRequest& ARequest) {
     RecordBox(Box, Result);
     AnswerBox(Box, ARequest.Answer);
   }
+  Caller.Close();
   DWORD ExitCode = 0;
   ::GetExitCodeProcess(Process.Get(), &ExitCode);
   Result.ExitCode = static_cast<int>(ExitCode);
@@ -178,6 +202,7 @@ Text WithLineFeeds(const Text& AText) {
 
 struct TLauncherProcess::TState {
   PROCESS_INFORMATION Info{};
+  TCallerEnds Caller;
   std::optional<int> AutoAnswer;
   TLaunchResult Result;
   // The box that was last read, and whether it was answered.
@@ -206,21 +231,14 @@ struct TLauncherProcess::TState {
 
 TLauncherProcess::TLauncherProcess(const TLaunchRequest& ARequest) : FState(std::make_unique<TState>()) {
   FState->AutoAnswer = ARequest.Answer;
-  Text CommandLine = u"\"" + ARequest.Launcher + u"\"";
-  if (ARequest.Argument) CommandLine += u" \"" + *ARequest.Argument + u"\"";
-  std::vector<wchar_t> Buffer(CommandLine.begin(), CommandLine.end());
-  Buffer.push_back(L'\0');
-  STARTUPINFOW StartupInfo{};
-  StartupInfo.cb = sizeof(StartupInfo);
-  if (!::CreateProcessW(nullptr, Buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, Wide(ARequest.WorkingFolder),
-                        &StartupInfo, &FState->Info))
-    FState->Info = PROCESS_INFORMATION{};
+  if (!StartLauncher(ARequest, FState->Caller, FState->Info)) FState->Info = PROCESS_INFORMATION{};
 }
 
 TLauncherProcess::~TLauncherProcess() {
   Kill();
   if (FState->Info.hProcess != nullptr) ::CloseHandle(FState->Info.hProcess);
   if (FState->Info.hThread != nullptr) ::CloseHandle(FState->Info.hThread);
+  FState->Caller.Close();
 }
 
 bool TLauncherProcess::Started() const { return FState->Info.hProcess != nullptr; }
@@ -262,6 +280,8 @@ void TLauncherProcess::Kill() {
   ::TerminateProcess(FState->Info.hProcess, 255);
   ::WaitForSingleObject(FState->Info.hProcess, INFINITE);
 }
+
+void TLauncherProcess::CallerGoes() { FState->Caller.Close(); }
 
 void KeepStartedProgramsRunning() { ::SetEnvironmentVariableW(L"KAL_SUITE_STAYS", L"1"); }
 

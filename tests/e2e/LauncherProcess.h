@@ -31,6 +31,9 @@ class TLauncherProcess {
   TLaunchResult WaitForEnd();
   // Ends it at once, as a crash would.
   void Kill();
+  // For a launcher tied to its caller here (TTie::CallerHere): the caller
+  // goes, as a killed one would, closing its ends of the pipes.
+  void CallerGoes();
 
  private:
   struct TState;

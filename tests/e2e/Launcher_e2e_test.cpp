@@ -423,7 +423,7 @@ TEST_F(LauncherE2E, ALaunchWhoseCallerIsGoneWritesShowsAndStartsNothing) {
   for (const int32_t Version : {1030, 1016}) {
     const fs::path Folder = Project(u"Gone" + IntToText(Version), Version);
     e2e::TLaunchRequest Tied = Request(ToText(Folder), {}, std::nullopt);
-    Tied.CallerGone = true;
+    Tied.Tie = e2e::TTie::CallerGone;
     const auto Result = e2e::RunLauncher(Tied);
     EXPECT_EQ(Result.ExitCode, 1) << Version;
     EXPECT_EQ(Result.Title + Result.Message, u"") << Version;

@@ -207,3 +207,29 @@ TEST_F(OneLaunchAtATimeE2E, ALockLeftByAKilledLauncherDoesNotBlockTheNext) {
   EXPECT_TRUE(Contains(Result.Message, u"\"merandole.exe\" already running.")) << TextToUtf8(Result.Message);
   EXPECT_FALSE(Running.WaitForEnd(0));
 }
+
+// A launcher tied to its caller, as the Linux launcher starts the Windows
+// one, waits for the lock while another launch asks; its caller goes (as a
+// killed one would), and it ends then, not once the lock is free.
+TEST_F(OneLaunchAtATimeE2E, ATiedLauncherWaitingForTheLockEndsWhenItsCallerGoes) {
+  const fs::path Session = SessionProgram("SONDRAVE.EXE");
+  testing_support::TChildProcess Running(Session, "polite");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+  e2e::TLauncherProcess Asking(Request(std::nullopt));
+  ASSERT_TRUE(Asking.WaitForQuestion(ProgramCeilingMilliseconds).has_value()) << "the first launcher asked nothing";
+
+  e2e::TLaunchRequest TiedRequest = Request(std::nullopt);
+  TiedRequest.Tie = e2e::TTie::CallerHere;
+  e2e::TLauncherProcess Tied(TiedRequest);
+  ASSERT_TRUE(Tied.Started());
+  EXPECT_FALSE(Tied.WaitForQuestion(3000).has_value()) << "the tied launcher asked while the first one asked";
+  Tied.CallerGoes();
+  const e2e::TLaunchResult TiedEnd = Tied.WaitForEnd();
+  EXPECT_EQ(TiedEnd.ExitCode, 1) << "the tied launcher did not end with its caller";
+  EXPECT_EQ(TiedEnd.Title + TiedEnd.Message, u"");
+
+  Asking.Answer(platform::mrNo);
+  EXPECT_EQ(Asking.WaitForEnd().ExitCode, 0);
+  EXPECT_FALSE(Running.WaitForEnd(0)) << "the session was closed";
+  EXPECT_EQ(RunningSuitePrograms(), 0);
+}
