@@ -31,9 +31,10 @@ void EndWithCaller() { Tied = true; }
 
 void EndIfCallerGone() {
   if (!Tied) return;
-  // Wine cannot peek into a pipe from Linux, but the caller is the only
-  // reader of this output: once it is gone, the pipe refuses even an empty
-  // line, which the caller passes over while it lives.
+  // Under Wine nothing tells an open pipe from Linux from an ended one
+  // without reading it. But the caller is the only reader of this output:
+  // once it is gone, the pipe refuses even an empty line, which the caller
+  // passes over while it lives.
   const HANDLE Output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (Output == nullptr || Output == INVALID_HANDLE_VALUE || ::GetFileType(Output) != FILE_TYPE_PIPE) return;
   DWORD Written = 0;
