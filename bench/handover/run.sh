@@ -160,8 +160,8 @@ json.dump({name: [statistics.median(ratios), *statistics.quantiles(ratios, n=4)[
 PY
 }
 echo "Warm, in turns ..." >&2
-# A pair spreads by about 5 % either way, so 200 rounds put the median
-# within about 0.5 % of where more would put it.
+# A pair spreads by 5 to 10 % either way, more on a busy machine: 200
+# rounds put the median within about 1 to 1.5 % of where more would.
 in_turns "$work/settle.sh" 200 "$work/warm-turns.json"
 
 echo "Cold ..." >&2
