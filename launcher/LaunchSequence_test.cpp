@@ -65,9 +65,17 @@ TEST(LaunchSequence, TheProgramGetsTheQuotedPathAndFolder) {
   EXPECT_EQ(Start.CommandLine, P(u"\"\\Suite\\KALVENTRA.EXE\" /OPEN=\"\\Projects\\Harbour\""));
   EXPECT_EQ(Start.OpenArgument, P(u"/OPEN=\\Projects\\Harbour"));
   EXPECT_EQ(Start.CurrentFolder, P(u"\\Suite"));
-  // A project at a drive root is passed as the drive alone.
-  EXPECT_EQ(Start_Kalventra::ProgramStartFor(P(u"C:\\KALVENTRA.EXE"), P(u"E:\\")).CommandLine,
-            P(u"\"C:\\KALVENTRA.EXE\" /OPEN=\"E:\""));
+  // A root keeps its delimiter: "E:" alone would name drive E's current
+  // folder, whatever project that is.
+  if (platform::PathDelim == u'\\') {
+    const platform::TProgramStart AtRoot = Start_Kalventra::ProgramStartFor(u"C:\\KALVENTRA.EXE", u"E:\\");
+    EXPECT_EQ(AtRoot.CommandLine, u"\"C:\\KALVENTRA.EXE\" /OPEN=\"E:\\\"");
+    EXPECT_EQ(AtRoot.CurrentFolder, u"C:\\");
+  } else {
+    const platform::TProgramStart AtRoot = Start_Kalventra::ProgramStartFor(u"/KALVENTRA.EXE", u"/");
+    EXPECT_EQ(AtRoot.OpenArgument, u"/OPEN=/");
+    EXPECT_EQ(AtRoot.CurrentFolder, u"/");
+  }
 }
 
 TEST(LaunchSequence, PathsAreTakenAsTheSystemTakesThem) {

@@ -6,6 +6,7 @@
 
 #include "core/Exceptions.h"
 #include "core/MemoryStream.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/PathText.h"
 #include "tests/support/FileLock.h"
 #include "tests/support/TestFiles.h"
@@ -70,6 +71,15 @@ TEST(LauncherSettings, LookupFollowsTheLineRules) {
       {"UTF-16 with an odd last byte", Utf16Le(u"1030=a") + "b", 1030, u"a", 1, E::Utf16LE},
       {"lone UTF-16 half", Utf16Le(u"1030=\xD800\r\n"), 1030, Text(1, char16_t(0xD800)), 1, E::Utf16LE},
       {"binary garbage", std::string("\x13\x88\x99=\x01\x80\xFF", 7), 1030, u"", 0, E::Ansi},
+      // Without a mark: UTF-8 where the whole file is, as editors now save
+      // it; the code page where it is not.
+      {"UTF-8 without a mark", "1030=C:\\S\xC3\xBCite\\x.exe\r\n", 1030, u"C:\\S\u00FCite\\x.exe", 1,
+       E::Utf8Unmarked},
+      {"code page bytes", "1030=C:\\S\xFCite\r\n", 1030, platform::AnsiToText("C:\\S\xFCite"), 1, E::Ansi},
+      {"UTF-8 value, a later line not", "1030=\xC3\xBC\r\n" + std::string(70000, 'a') + "\xFC\r\n", 1030,
+       platform::AnsiToText("\xC3\xBC"), 1, E::Ansi},
+      {"UTF-8 cut at the end", "1030=\xC3\xBC\r\n\xC3", 1030, platform::AnsiToText("\xC3\xBC"), 1, E::Ansi},
+      {"an ASCII value reads alike either way", "1030=C:\\x.exe\r\n\xC3\xBC", 1030, u"C:\\x.exe", 1, E::Ansi},
       {"empty file", "", 1030, u"", 0, E::Ansi},
   };
   for (const Case& C : Cases) {

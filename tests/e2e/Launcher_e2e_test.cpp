@@ -9,6 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "core/Json.h"
@@ -239,6 +240,25 @@ TEST_F(LauncherE2E, ARelativeProgramPathMeansWhatItMeansForTheLauncher) {
   EXPECT_EQ(Record.at("cwd"), TextToUtf8(ToText(Suite)));
 }
 
+TEST_F(LauncherE2E, AProjectAtADriveRootIsOpenedThereAndNowhereElse) {
+  if (!OnWindows) GTEST_SKIP() << "drives are Windows'";
+  // The prefix's own drive C, whose root a test may write.
+  const fs::path DriveRoot = "C:\\";
+  const fs::path Identifier = DriveRoot / "DBID.BIN";
+  if (fs::exists(Identifier)) GTEST_SKIP() << "C:\\ holds a DBID.BIN of its own";
+  WriteFileBytes(Identifier, VersionBytes(1020));
+  const std::shared_ptr<void> RemoveIdentifier(nullptr, [&](void*) { fs::remove(Identifier); });
+  // "C:" alone would name a current folder on C: instead, such as this
+  // project the launcher stands in.
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1020));
+  const auto Result = Run(u"C:\\", Harbour);
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.Message, u"");
+  ExpectStartedWith(DriveRoot);
+  EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), "[Directories]\r\nDatabaseDir=C:\\\r\n");
+}
+
 TEST_F(LauncherE2E, NonAsciiProjectFoldersWork) {
   const fs::path Project1 = Project(u"\u00C4rger \u65E5\u672C", 1040);
   Settings(SuiteLine(1040));
@@ -345,6 +365,20 @@ TEST_F(LauncherE2E, SettingsInUnicodeFilesAndTheFirstOfTwoLines) {
     EXPECT_EQ(Run(ToText(Harbour)).ExitCode, 0);
     ExpectStartedWith(Harbour);
   }
+}
+
+TEST_F(LauncherE2E, ASettingsFileInUtf8WithoutAMarkNamesItsProgram) {
+  // As editors save a file by default now: no mark, a name that is not ASCII.
+  Suite = Root.Path() / ToPath(u"S\u00FCite \u00DC");
+  fs::create_directories(Suite);
+  SuiteProgram = Suite / "KALVENTRA.EXE";
+  fs::copy_file(BuiltProgram("SuiteHelper"), SuiteProgram);
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings("; Kalventra\r\n" + SuiteLine(1030));
+  const auto Result = Run(ToText(Harbour));
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.Message, u"");
+  ExpectStartedWith(Harbour);
 }
 
 TEST_F(LauncherE2E, AProgramThatCannotBeStartedIsReported) {
