@@ -94,6 +94,11 @@ Text DeviceNameProblem(const Text& ADevice) {
   return u"is the device " + ADevice + u" to Windows, whatever its extension, not a folder.";
 }
 
+Text NotUtf8NameProblem(const Text& AByte) {
+  return u"is not UTF-8 (the byte " + AByte +
+         u"), and Wine reads every such byte as the same character: it could open another folder.";
+}
+
 Text WineEndedWithoutOutcomeMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& AProgram,
                                     int AExitCode, const Text& ALastWords) {
   return u"Wine \"" + AWineSetting + u"\" (wine= in " + ASettingsFile + u", or its default) ended with exit code " +

@@ -53,6 +53,8 @@ Text ProjectNameNotForWindowsMessage(const Text& AProjectDir, const Text& AName,
 Text ForbiddenCharacterProblem(const Text& ACharacter);
 Text TrailingDotOrBlankProblem(const Text& AName, const Text& AMeant);
 Text DeviceNameProblem(const Text& ADevice);
+// AByte: the first byte that is not UTF-8, in hexadecimal.
+Text NotUtf8NameProblem(const Text& AByte);
 // Wine ended (AExitCode) without the outcome of the Windows program it was
 // to run (AProgram: "the Windows launcher"), with Wine's last words.
 Text WineEndedWithoutOutcomeMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& AProgram,

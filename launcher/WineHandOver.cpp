@@ -61,6 +61,10 @@ Text WindowsNameProblemText(const wineprefix::TWindowsForm& AForm) {
       return TrailingDotOrBlankProblem(AForm.Name, AForm.Check.Meant);
     case wineprefix::TWindowsNameProblem::DeviceName:
       return DeviceNameProblem(AForm.Check.Meant);
+    case wineprefix::TWindowsNameProblem::NotUtf8: {
+      const char16_t Byte = AForm.Check.Forbidden;
+      return NotUtf8NameProblem(u"0x" + Text{char16_t(UpperHexDigit(Byte >> 4 & 0xF)), char16_t(UpperHexDigit(Byte & 0xF))});
+    }
     case wineprefix::TWindowsNameProblem::None:
       break;
   }

@@ -234,14 +234,16 @@ class WineHandOverE2E : public ::testing::Test {
   }
 
   static platform::TRunResult Launch(const fs::path& AParameter, bool AWithDisplay = false) {
-    return RunProgram((Linux() / "Start_Kalventra").string(), {ToText(AParameter)}, LaunchEnvironment(AWithDisplay));
+    // The path's bytes as they are, UTF-8 or not.
+    return RunProgram((Linux() / "Start_Kalventra").string(), {NativeBytesToText(AParameter.string())},
+                      LaunchEnvironment(AWithDisplay));
   }
 
   static platform::TRunResult Explain(const fs::path& AProject, bool AJson) {
     std::vector<Text> Arguments;
     if (AJson) Arguments.push_back(u"--json");
     Arguments.push_back(u"--");
-    Arguments.push_back(ToText(AProject));
+    Arguments.push_back(NativeBytesToText(AProject.string()));
     // The tool shows no boxes; a Wine it starts keeps the display.
     return RunProgram((Linux() / "ExplainLaunch").string(), Arguments, LaunchEnvironment(true));
   }
@@ -452,6 +454,8 @@ TEST_F(WineHandOverE2E, EachRefusalSaysWhyStartsNothingAndMakesNoPrefix) {
   WriteIdentifier(Device, 1030);
   const fs::path Aux = Root->Path() / "aux" / "inner";
   WriteIdentifier(Aux, 1030);
+  const fs::path Console = Root->Path() / "Conout$.proj";
+  WriteIdentifier(Console, 1030);
   const fs::path Empty = Root->Path() / "empty folder";
   fs::create_directories(Empty);
   // A prefix in form, with nothing installed in it.
@@ -483,6 +487,7 @@ TEST_F(WineHandOverE2E, EachRefusalSaysWhyStartsNothingAndMakesNoPrefix) {
       {Real + "wine=" + Wine + "\n", Trailing, u"\"trail \" on its path ends in a blank", u"projectNameNotForWindows"},
       {Real + "wine=" + Wine + "\n", Device, u"is the device LPT1 to Windows", u"projectNameNotForWindows"},
       {Real + "wine=" + Wine + "\n", Aux, u"\"aux\" on its path is the device AUX", u"projectNameNotForWindows"},
+      {Real + "wine=" + Wine + "\n", Console, u"is the device CONOUT$ to Windows", u"projectNameNotForWindows"},
       // Z: taken away for this row, below.
       {Real + "wine=" + Wine + "\n", Plain, u"is on no drive of the Wine prefix", u"projectOutsidePrefix"},
   };
@@ -535,6 +540,27 @@ TEST_F(WineHandOverE2E, ANameWindowsWouldReadAsAnotherFolderOpensNothing) {
   EXPECT_FALSE(fs::exists(Record()));
   EXPECT_EQ(ReadFileBytes(Legacy), Before);
   fs::remove(Legacy);
+}
+
+// Wine reads each byte of a name that is not UTF-8 as U+FFFD: "caf\xE9"
+// and "caf\xE8" are one name to it, and the Windows launcher would read
+// the other folder's identifier. Refused before Wine is started.
+TEST_F(WineHandOverE2E, ANameThatIsNotUtf8OpensNothing) {
+  const fs::path Latin1 = Root->Path() / std::string("caf\xE9");
+  WriteIdentifier(Latin1, 1030);
+  WriteIdentifier(Root->Path() / std::string("caf\xE8"), 1020);
+  const platform::TRunResult Json = Explain(Latin1, true);
+  const platform::TRunResult Launched = Launch(Latin1 / "DBID.BIN");
+  EXPECT_EQ(Launched.ExitCode, 1);
+  EXPECT_EQ(Launched.ErrorOutput.rfind("Error: The project folder \"", 0), 0u) << Launched.ErrorOutput;
+  for (const Text& Said : {Text(u"cannot be opened under Wine"), Text(u"is not UTF-8 (the byte 0xE9)"),
+                           Text(u"Nothing was started.")}) {
+    EXPECT_TRUE(Holds(Launched.ErrorOutput, Said)) << Launched.ErrorOutput;
+    EXPECT_TRUE(Holds(Json.Output, Said)) << Json.Output;
+  }
+  EXPECT_EQ(Json.ExitCode, 1);
+  EXPECT_TRUE(Holds(Json.Output, u"\"stop\":\"projectNameNotForWindows\"")) << Json.Output;
+  EXPECT_FALSE(fs::exists(Record()));
 }
 
 // A Wine that ends without the Windows launcher's outcome is never
