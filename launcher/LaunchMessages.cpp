@@ -70,6 +70,21 @@ Text WineCannotStartMessage(const Text& AWineSetting, const Text& ASettingsFile,
 
 Text NotOnSearchPathProblem() { return u"no program of that name on the PATH"; }
 
+Text Wine32MissingMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& ALoader,
+                          const Text& AReason, const Text& AInstallCommand, bool ASystemRunsNone) {
+  Text Reason = AReason;
+  if (!Reason.empty() && Reason.back() == u'.') Reason.pop_back();
+  const Text Start = u"Wine \"" + AWineSetting + u"\" (wine= in " + ASettingsFile +
+                     u", or its default) cannot run the Windows launcher, a 32-bit program: its 32-bit part \"" +
+                     ALoader + u"\" ";
+  if (ASystemRunsNone)
+    return Start + u"does not run here (" + Reason + u"): this system runs no 32-bit programs. Nothing was started.";
+  // The command last, where nothing sticks to it when it is copied.
+  const Text Install = AInstallCommand.empty() ? Text(u"Install Wine's 32-bit part.")
+                                               : u"Install it with: " + AInstallCommand;
+  return Start + u"cannot run (" + Reason + u"). Nothing was started. " + Install;
+}
+
 Text ProjectOutsidePrefixMessage(const Text& AProjectDir, const Text& APrefix) {
   return u"The project folder \"" + AProjectDir + u"\" is on no drive of the Wine prefix \"" + APrefix +
          u"\". Nothing was started.";

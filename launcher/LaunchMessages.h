@@ -44,6 +44,11 @@ Text WineCannotStartMessage(const Text& AWineSetting, const Text& ASettingsFile,
 // Why Wine cannot start when wine= names no path: the PATH has no program
 // of that name.
 Text NotOnSearchPathProblem();
+// Wine has no 32-bit part that runs: ALoader missing or refused for
+// AReason, because the system runs no 32-bit programs (ASystemRunsNone),
+// or to be installed with AInstallCommand (empty: no command known).
+Text Wine32MissingMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& ALoader,
+                          const Text& AReason, const Text& AInstallCommand, bool ASystemRunsNone);
 Text ProjectOutsidePrefixMessage(const Text& AProjectDir, const Text& APrefix);
 Text ProjectNameNotForWindowsMessage(const Text& AProjectDir, const Text& AName, const Text& AWhy);
 // Why Windows cannot hold a name: it holds a character Windows forbids

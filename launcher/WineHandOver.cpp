@@ -14,6 +14,7 @@
 #include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
 #include "platform/ProgramFormat.h"
+#include "wineprefix/Wine32Part.h"
 #include "wineprefix/WinePrefix.h"
 #include "wineprefix/WineRegistry.h"
 
@@ -156,6 +157,13 @@ void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
     platform::ProgramWouldStart(AFacts.Wine, Problem);
   if (!Problem.empty())
     return Refuse(THandOverProblem::WineCannotStart, WineCannotStartMessage(AFacts.WineSetting, Settings, Problem));
+  // Known here, while Wine's own words for it would be hidden (WINEDEBUG).
+  const wineprefix::TWine32Part Part = wineprefix::Find32BitPart(AFacts.Wine);
+  if (Part.Missing())
+    return Refuse(THandOverProblem::Wine32Missing,
+                  Wine32MissingMessage(AFacts.WineSetting, Settings, Part.Loader, Part.Reason,
+                                       Part.SystemRunsNone ? Text() : wineprefix::Wine32InstallCommand(),
+                                       Part.SystemRunsNone));
 
   const wineprefix::TWindowsForm Form = wineprefix::WindowsFormOf(AFacts.Prefix, AProjectDir);
   switch (Form.Problem) {

@@ -22,6 +22,7 @@ enum class THandOverProblem {
   PrefixUnusable,          // no such folder, or not a prefix Wine made
   WindowsLauncherMissing,  // not named, not recorded, or not there
   WineCannotStart,         // the Wine program is not there or will not run
+  Wine32Missing,           // that Wine runs no 32-bit programs, as the Windows launcher is
   PathOutsidePrefix,       // no drive of the prefix reaches the project
   PathNotForWindows,       // a name on the project's path Windows cannot hold as spelt
 };

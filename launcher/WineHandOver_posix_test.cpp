@@ -100,6 +100,36 @@ TEST(WineHandOver, ANameWindowsCannotHoldIsRefusedWithItsNameAndWhy) {
   }
 }
 
+TEST(WineHandOver, AWineWithoutIts32BitPartIsRefusedWithWhatToInstall) {
+  TTempFolder Home;
+  MakePrefix(Home.Path() / "prefix");
+  // A distribution's wrapper, whose 32-bit loader is not installed.
+  const fs::path Lib = Home.Path() / "lib" / "wine";
+  fs::create_directories(Lib);
+  WriteFileBytes(Lib / "wine64", "#!/bin/sh\n");
+  WriteFileBytes(Home.Path() / "wine", "#!/bin/sh -e\nwine32=" + (Lib / "wine").string() + "\nwine64=" +
+                                           (Lib / "wine64").string() + "\ntest -x $wine32 && exec $wine32 \"$@\"\n"
+                                           "exec $wine64 \"$@\"\n");
+  fs::permissions(Home.Path() / "wine", fs::perms::owner_all);
+  fs::permissions(Lib / "wine64", fs::perms::owner_all);
+  const std::string Wine = (Home.Path() / "wine").string();
+  WriteFileBytes(Home.Path() / "Start_Kalventra.ini",
+                 "wineprefix=" + (Home.Path() / "prefix").string() + "\nwine=" + Wine + "\n");
+  TSettingsFile Settings(Home / u"Start_Kalventra.ini");
+  const std::optional<THandOverFacts> Facts = PlanWineHandOver(Settings, ToText(Home.Path()) + u"/");
+  ASSERT_TRUE(Facts);
+  EXPECT_EQ(Facts->Problem, THandOverProblem::Wine32Missing);
+  const Text Said = u"Wine \"" + Utf8ToText(Wine) + u"\" (wine= in " + Settings.Path() +
+                    u", or its default) cannot run the Windows launcher, a 32-bit program: its 32-bit part \"" +
+                    ToText(Lib / "wine") + u"\" cannot run (No such file or directory). Nothing was started.";
+  EXPECT_EQ(Facts->Message.substr(0, Said.size()), Said);
+  if (fs::exists("/var/lib/dpkg/status")) {
+    EXPECT_NE(Facts->Message.find(u"Install it with: sudo "), Text::npos) << TextToUtf8(Facts->Message);
+    EXPECT_EQ(Facts->Message.substr(Facts->Message.size() - 32), u"sudo apt-get install wine32:i386");
+  }
+  EXPECT_TRUE(Facts->Run.Executable.empty());
+}
+
 TEST(WineHandOver, BlanksAroundEqualsAreTakenAndEveryLineNotUsedIsNamedWithWhy) {
   TTempFolder Home;
   MakePrefix(Home.Path() / "prefix");

@@ -5,6 +5,7 @@
 // are answered from inside the prefix, by window messages to their buttons
 // (BoxAnswer.exe of the Windows build).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -561,6 +562,41 @@ TEST_F(WineHandOverE2E, ANameThatIsNotUtf8OpensNothing) {
   EXPECT_EQ(Json.ExitCode, 1);
   EXPECT_TRUE(Holds(Json.Output, u"\"stop\":\"projectNameNotForWindows\"")) << Json.Output;
   EXPECT_FALSE(fs::exists(Record()));
+}
+
+// Debian's "wine" without wine32:i386, the usual first install: its wrapper
+// falls back to wine64, which cannot run the 32-bit Windows launcher and
+// says so only where WINEDEBUG lets it. Found before Wine starts, with
+// what to install. The 32-bit loader is hidden in a mount namespace.
+TEST_F(WineHandOverE2E, AWineWithoutIts32BitPartSaysWhatToInstall) {
+  const fs::path Loader = "/usr/lib/wine/wine";
+  const std::string Wrapper = fs::exists("/usr/bin/wine") ? ReadFileBytes(fs::canonical("/usr/bin/wine")) : "";
+  if (::geteuid() != 0 || platform::FindProgramOnSearchPath(u"unshare").empty() ||
+      Wrapper.find(Loader.string()) == std::string::npos)
+    GTEST_SKIP() << "hiding Wine's 32-bit loader takes root, unshare and Debian's wine wrapper";
+  const fs::path Project = Root->Path() / "Ohne32";
+  WriteIdentifier(Project, 1030);
+  UseSettings("wineprefix=" + Prefix->string() + "\nwine=/usr/bin/wine\n");
+  const auto Hidden = [&](const fs::path& AProgram, std::vector<Text> AArguments) {
+    AArguments.insert(AArguments.begin(), {u"-m", u"sh", u"-c",
+                                           u"mount --bind /dev/null " + ToText(Loader) + u" && exec \"$0\" \"$@\"",
+                                           ToText(AProgram)});
+    return RunProgram("unshare", AArguments, LaunchEnvironment(false));
+  };
+  const platform::TRunResult Launched = Hidden(Linux() / "Start_Kalventra", {ToText(Project)});
+  const platform::TRunResult Json = Hidden(Linux() / "ExplainLaunch", {u"--json", u"--", ToText(Project)});
+  EXPECT_EQ(Launched.ExitCode, 1);
+  for (const Text& Said : {Text(u"cannot run the Windows launcher, a 32-bit program: its 32-bit part \"") +
+                               ToText(Loader) + u"\" cannot run",
+                           Text(u"Nothing was started. Install it with: sudo "), Text(u"apt-get install wine32:i386")}) {
+    EXPECT_TRUE(Holds(Launched.ErrorOutput, Said)) << Launched.ErrorOutput;
+    const Text InJson = JsonString(Said);
+    EXPECT_TRUE(Holds(Json.Output, InJson.substr(1, InJson.size() - 2))) << Json.Output;
+  }
+  EXPECT_TRUE(Holds(Json.Output, u"\"stop\":\"wine32Missing\"")) << Json.Output;
+  EXPECT_FALSE(fs::exists(Record()));
+  // Outside the namespace the loader is where it was.
+  EXPECT_TRUE(fs::is_regular_file(Loader));
 }
 
 // A Wine that ends without the Windows launcher's outcome is never
