@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
 #include "platform/posix/LineWrap.h"
 #include "platform/posix/PosixSupport.h"
@@ -98,19 +99,38 @@ int AskWithXMessage(const std::string& AProgram, const std::string& ATitle, cons
   }
 }
 
+// The product's icon, where an install laid it out beside the program
+// (bin/ and share/icons/ under one prefix); empty elsewhere.
+constexpr const char* IconName = "kalventra-launcher";
+
+std::string IconFile() {
+  const std::string Program = NativePath(ExecutablePath());
+  const std::string Folder = Program.substr(0, Program.find_last_of('/'));
+  const std::string Prefix = Folder.substr(0, Folder.find_last_of('/') + 1);
+  const std::string File = Prefix + "share/icons/hicolor/scalable/apps/" + IconName + ".svg";
+  return ::access(File.c_str(), R_OK) == 0 ? File : std::string();
+}
+
 // Returns the result, or mrNone when no dialog program could be used.
 int AskOnDisplay(const Text& ATitle, const Text& AMessage, TMsgDlgType AKind, TMsgDlgButtons AButtons) {
   const std::string Title = TextToUtf8(ATitle);
   std::string Message = TextToUtf8(AMessage);
   for (char& C : Message)
     if (C == '\r') C = '\n';
+  const std::string Icon = IconFile();
   int Code = -1;
   if (const std::string Zenity = FindInPath("zenity"); !Zenity.empty()) {
     const char* Form = IsQuestion(AButtons) ? "--question" : AKind == TMsgDlgType::Error ? "--error" : "--info";
-    Code = RunAndWait({Zenity, Form, "--no-markup", "--title=" + Title, "--text=" + Message});
+    std::vector<std::string> Args = {Zenity, Form, "--no-markup", "--title=" + Title, "--text=" + Message};
+    if (!Icon.empty()) Args.push_back("--window-icon=" + Icon);
+    Code = RunAndWait(Args);
   } else if (const std::string KDialog = FindInPath("kdialog"); !KDialog.empty()) {
     const char* Form = IsQuestion(AButtons) ? "--yesno" : AKind == TMsgDlgType::Error ? "--error" : "--msgbox";
-    Code = RunAndWait({KDialog, "--title", Title, Form, Message});
+    std::vector<std::string> Args = {KDialog, "--title", Title};
+    // By its name in the icon theme the install put it in.
+    if (!Icon.empty()) Args.insert(Args.end(), {"--icon", IconName});
+    Args.insert(Args.end(), {Form, Message});
+    Code = RunAndWait(Args);
   } else if (const std::string XMessage = FindInPath("xmessage"); !XMessage.empty()) {
     return AskWithXMessage(XMessage, Title, Message, AButtons);
   }
