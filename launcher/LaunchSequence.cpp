@@ -16,6 +16,7 @@
 #include "platform/OwnProcess.h"
 #include "platform/PathText.h"
 #include "platform/Services.h"
+#include "platform/StartupNotice.h"
 #include "process/RunningProcesses.h"
 
 namespace Start_Kalventra {
@@ -158,6 +159,8 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
 }
 
 int RunProgram() {
+  // The desktop's busy cursor lasts the whole launch, and ends with it.
+  const platform::TStartupNotice Notice;
   // Conversions between numbers, dates and text follow the user's locale.
   FormatSettings = platform::UserFormatSettings();
   if (platform::EnvironmentValue(HandOverInputVariable) == u"1") platform::EndWithCaller();

@@ -15,6 +15,8 @@ packages+=(xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin libfile-
 # The launcher's boxes on a plain X display (xmessage), and the tool its test
 # presses their buttons with.
 packages+=(x11-utils xdotool)
+# Another X client that watches the desktop's startup notices in the tests.
+packages+=(python3-xlib)
 # The Debian package: its dependencies, its check, and the clean system its
 # test installs it into.
 packages+=(dpkg-dev lintian debootstrap)

@@ -242,3 +242,39 @@ TEST_P(DialogPrograms, EachBoxHasItsKindsTitleAndTheProductsIcon) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ZenityAndKDialog, DialogPrograms, ::testing::Values("zenity", "kdialog"));
+
+// After a double-click the desktop shows a busy cursor until the program it
+// started says it has started. The launch is the launcher's work: it ends
+// the notice as it ends, not before, and the program it starts does not
+// inherit it. Watched on the display by a client of the X protocol of its own.
+TEST(StartupNotice, TheDesktopsBusyCursorEndsWithTheLaunch) {
+  const char* Display = std::getenv("DISPLAY");
+  if (Display == nullptr || *Display == '\0' || std::system("/usr/bin/python3 -c 'import Xlib' 2>/dev/null") != 0)
+    GTEST_SKIP() << "needs an X display and Debian's python3-xlib";
+  testing_support::TTempFolder Root;
+  const fs::path Suite = Root.Path() / "suite";
+  fs::create_directories(Suite);
+  const fs::path Launcher = Suite / "Start_Kalventra";
+  fs::copy_file(BuiltProgram("Start_Kalventra"), Launcher);
+  // The started program records its environment: a script beside it.
+  const fs::path Program = Suite / "KALVENTRA.EXE";
+  WriteFileBytes(Program, "#!/bin/sh\nenv > '" + (Suite / "environment").string() + "'\n");
+  fs::permissions(Program, fs::perms::owner_all);
+  WriteFileBytes(Suite / "Start_Kalventra.ini", "1030=" + Program.string() + "\n");
+  fs::create_directories(Root.Path() / "Harbour");
+  WriteFileBytes(Root.Path() / "Harbour" / "DBID.BIN", std::string("\x06\x04\x00\x00", 4));
+
+  fs::create_directories(Root.Path() / "watch");
+  testing_support::TChildProcess Watch(KAL_STARTUP_WATCH, (Root.Path() / "watch").string());
+  ASSERT_TRUE(testing_support::WaitForFile(Root.Path() / "watch" / "watching")) << "the watcher did not start";
+  ::setenv("DESKTOP_STARTUP_ID", "kalventra-test 1_TIME42", 1);
+  ::setenv("XDG_CONFIG_HOME", (Root.Path() / "user").c_str(), 1);
+  testing_support::TChildProcess Run(Launcher, (Root.Path() / "Harbour").string());
+  ::unsetenv("DESKTOP_STARTUP_ID");
+  ASSERT_TRUE(Run.WaitForEnd());
+  ASSERT_TRUE(testing_support::WaitForFile(Root.Path() / "watch" / "message")) << "no startup notice ended";
+  EXPECT_EQ(ReadFileBytes(Root.Path() / "watch" / "message"), "remove: ID=\"kalventra-test 1_TIME42\"");
+  ASSERT_TRUE(testing_support::WaitForFile(Suite / "environment"));
+  EXPECT_TRUE(Watch.WaitForEnd());
+  EXPECT_EQ(ReadFileBytes(Suite / "environment").find("DESKTOP_STARTUP_ID"), std::string::npos);
+}
