@@ -256,8 +256,15 @@ std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const T
   Facts.Run.Environment = {u"WINEPREFIX=" + Facts.Prefix, u"WINEDEBUG=-all", HandOverOutcomeVariable + u"=1",
                            HandOverInputVariable + u"=1"};
   Facts.Run.InputEndsWithCaller = true;
-  Facts.CommandLine = u"WINEPREFIX=" + ShellQuoted(Facts.Prefix) + u" WINEDEBUG=-all " + HandOverOutcomeVariable +
-                      u"=1 " + ShellQuoted(Facts.Wine);
+  // The run itself, as a shell would take it: what is shown is what runs.
+  for (const Text& Entry : Facts.Run.Environment) {
+    const size_t Equals = Entry.find(u'=');
+    const Text Value = Entry.substr(Equals + 1);
+    const bool Plain = !Value.empty() && Value.find_first_not_of(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                                 u"0123456789_.,:+-") == Text::npos;
+    Facts.CommandLine += Entry.substr(0, Equals + 1) + (Plain ? Value : ShellQuoted(Value)) + u" ";
+  }
+  Facts.CommandLine += ShellQuoted(Facts.Run.Executable);
   for (const Text& Argument : Facts.Run.Arguments) Facts.CommandLine += u" " + ShellQuoted(Argument);
   return Facts;
 }

@@ -67,7 +67,7 @@ TEST(WineHandOver, TheSettingsLinesInAnyLetterCaseMakeTheCommand) {
   // One command a shell reads back word for word, the quote in the name too.
   Text QuotedWindows = Windows;
   QuotedWindows.replace(QuotedWindows.find(u'\''), 1, u"'\\''");
-  EXPECT_EQ(Facts->CommandLine, u"WINEPREFIX='" + Prefix + u"' WINEDEBUG=-all KAL_HANDOVER_OUTCOME=1 '/bin/sh' '" +
+  EXPECT_EQ(Facts->CommandLine, u"WINEPREFIX='" + Prefix + u"' WINEDEBUG=-all KAL_HANDOVER_OUTCOME=1 KAL_HANDOVER_INPUT=1 '/bin/sh' '" +
                                     Facts->WindowsLauncher +
                                     u"' '" + QuotedWindows + u"'");
 }
