@@ -49,7 +49,8 @@ Text WinePrefixNotAbsoluteMessage(const Text& APrefix, const Text& ASource) {
 Text NotAWinePrefixMessage(const Text& APrefix, const Text& ASource) {
   return u"\"" + APrefix + u"\" (" + ASource +
          u") is not a Wine prefix: it has no system.reg and dosdevices. Install the suite and the Windows launcher "
-         u"into the prefix first; the launcher never makes one. Nothing was started.";
+         u"into the prefix first; the launcher never makes one. Nothing was started. Make it with: WINEPREFIX='" +
+         APrefix + u"' wineboot";
 }
 
 Text WindowsLauncherNotRecordedMessage(const Text& APrefix, const Text& AKey, const Text& ASettingsFile) {
@@ -69,6 +70,21 @@ Text WineCannotStartMessage(const Text& AWineSetting, const Text& ASettingsFile,
 }
 
 Text NotOnSearchPathProblem() { return u"no program of that name on the PATH"; }
+
+Text InstallWindowsLauncherQuestion(const Text& APrefix, const Text& AInstaller) {
+  return u"The Windows launcher is not installed in the Wine prefix \"" + APrefix +
+         u"\". Install it there now?" + u"\r" + u"\r" + u"From: " + AInstaller;
+}
+
+Text WindowsLauncherNotInstalledMessage(const Text& APrefix, const Text& AInstaller) {
+  return u"The Windows launcher is not installed in the Wine prefix \"" + APrefix + u"\". Nothing was started. " +
+         u"Install it with: WINEPREFIX='" + APrefix + u"' wine '" + AInstaller + u"'";
+}
+
+Text WindowsLauncherInstallFailedMessage(const Text& APrefix, const Text& AInstaller, const Text& AWhy) {
+  return u"The Windows launcher could not be installed in the Wine prefix \"" + APrefix + u"\" from \"" + AInstaller +
+         u"\": " + AWhy + u" Nothing was started.";
+}
 
 Text Wine32MissingMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& ALoader,
                           const Text& AReason, const Text& AInstallCommand, bool ASystemRunsNone) {

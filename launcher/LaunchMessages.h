@@ -44,6 +44,11 @@ Text WineCannotStartMessage(const Text& AWineSetting, const Text& ASettingsFile,
 // Why Wine cannot start when wine= names no path: the PATH has no program
 // of that name.
 Text NotOnSearchPathProblem();
+// The question before the packaged Windows launcher is installed into the
+// prefix, and what follows a No or a failed install.
+Text InstallWindowsLauncherQuestion(const Text& APrefix, const Text& AInstaller);
+Text WindowsLauncherNotInstalledMessage(const Text& APrefix, const Text& AInstaller);
+Text WindowsLauncherInstallFailedMessage(const Text& APrefix, const Text& AInstaller, const Text& AWhy);
 // Wine has no 32-bit part that runs: ALoader missing or refused for
 // AReason, because the system runs no 32-bit programs (ASystemRunsNone),
 // or to be installed with AInstallCommand (empty: no command known).

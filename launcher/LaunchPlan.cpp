@@ -32,7 +32,7 @@ TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALaunch
   Plan.ProjectDir = NormaliseProjectDir(AParameters.front());
 
   TSettingsFile Settings(LauncherSettingsFile(Launcher));
-  Plan.HandOver = PlanWineHandOver(Settings, Plan.ProjectDir);
+  Plan.HandOver = PlanWineHandOver(Settings, Plan.ProjectDir, Launcher);
   if (Plan.HandOver) {
     if (Plan.HandOver->Problem != THandOverProblem::None)
       return StopWith(TLaunchStop::HandOverRefused, Plan.HandOver->Message);

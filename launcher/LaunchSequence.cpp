@@ -10,6 +10,7 @@
 #include "launcher/OneLaunchAtATime.h"
 #include "platform/CallerTie.h"
 #include "platform/Console.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
@@ -77,7 +78,37 @@ void ShowStop(const TLaunchPlan& APlan) {
 
 }  // namespace
 
+namespace {
+
+// The Windows launcher the Linux install brought, installed into the
+// prefix once the user agreed; a No or a failed install ends the program
+// with exit code 1.
+void InstallWindowsLauncher(const THandOverFacts& AFacts) {
+  const int Answer = platform::Services().MessageDialog(InstallWindowsLauncherQuestion(AFacts.Prefix, AFacts.Installer),
+                                                        platform::TMsgDlgType::Confirmation,
+                                                        platform::mbYes | platform::mbNo, 0, -1, -1, Text());
+  if (Answer != platform::mrYes) {
+    ShowError(WindowsLauncherNotInstalledMessage(AFacts.Prefix, AFacts.Installer));
+    throw TProgramEnd{1};
+  }
+  const platform::TRunResult Result = platform::Services().RunToEnd(WindowsLauncherInstallRun(AFacts));
+  Text Why;
+  if (!Result.Started)
+    Why = u"Wine could not be started: " + Result.Reason + u".";
+  else if (Result.ExitCode != 0)
+    Why = u"it ended with exit code " + IntToText(Result.ExitCode) + u"." +
+          (Result.ErrorOutput.empty() ? Text() : u" Wine's last words: " + WineLastWords(Result.ErrorOutput));
+  else if (!platform::FileExists(AFacts.WindowsLauncherFile))
+    Why = u"\"" + AFacts.WindowsLauncherFile + u"\" is not there after it.";
+  if (Why.empty()) return;
+  ShowError(WindowsLauncherInstallFailedMessage(AFacts.Prefix, AFacts.Installer, Why));
+  throw TProgramEnd{1};
+}
+
+}  // namespace
+
 void HandOverToWine(const THandOverFacts& AFacts) {
+  if (!AFacts.Installer.empty()) InstallWindowsLauncher(AFacts);
   const platform::TRunResult Result = platform::Services().RunToEnd(AFacts.Run);
   if (!Result.Started) {
     ShowError(WineCannotStartMessage(AFacts.WineSetting, AFacts.SettingsFile, Result.Reason));

@@ -11,8 +11,10 @@
 #include "launcher/LaunchRules.h"
 #include "launcher/LauncherSettings.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
+#include "platform/PathText.h"
 #include "platform/ProgramFormat.h"
 #include "wineprefix/Wine32Part.h"
 #include "wineprefix/WinePrefix.h"
@@ -89,6 +91,15 @@ Text RecordedWindowsLauncher(const Text& APrefix, Text& ASource) {
   return Text();
 }
 
+// Where our 32-bit installer puts the Windows launcher by itself: the
+// program files of 32-bit programs, which a 64-bit prefix keeps apart.
+Text DefaultInstallFolder(const Text& APrefix) {
+  uint32_t Attributes = 0;
+  const bool Wow64 = platform::ReadAttributes(APrefix + u"/drive_c/windows/syswow64", Attributes) &&
+                     (Attributes & platform::faDirectory) != 0;
+  return Wow64 ? u"C:\\Program Files (x86)\\Kalventra Launcher" : u"C:\\Program Files\\Kalventra Launcher";
+}
+
 bool NamesDefaultPrefix(const Text& APrefixSetting) {
   return AsciiLowerCase(APrefixSetting) == DefaultWinePrefixSetting;
 }
@@ -119,7 +130,7 @@ Text PrefixSourceText(const Text& APrefixSetting, const Text& ASettingsFile) {
 
 // Fills in the prefix, the Windows launcher, Wine and the project's path,
 // stopping at the first problem.
-void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
+void Look(THandOverFacts& AFacts, const Text& AProjectDir, const Text& ALauncherPath) {
   const auto Refuse = [&](THandOverProblem AProblem, Text AMessage) {
     AFacts.Problem = AProblem;
     AFacts.Message = std::move(AMessage);
@@ -132,19 +143,34 @@ void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
   if (!wineprefix::IsWinePrefix(AFacts.Prefix))
     return Refuse(THandOverProblem::PrefixUnusable, NotAWinePrefixMessage(AFacts.Prefix, PrefixSource));
 
+  const auto LauncherThere = [&] {
+    AFacts.WindowsLauncherFile = wineprefix::LinuxFormOf(AFacts.Prefix, AFacts.WindowsLauncher);
+    return !AFacts.WindowsLauncherFile.empty() && platform::FileExists(AFacts.WindowsLauncherFile);
+  };
   if (!AFacts.LauncherSetting.empty()) {
     AFacts.WindowsLauncher = AFacts.LauncherSetting;
     AFacts.WindowsLauncherSource = u"winelauncher= in " + Settings;
+    if (!LauncherThere())
+      return Refuse(THandOverProblem::WindowsLauncherMissing,
+                    WindowsLauncherMissingMessage(AFacts.WindowsLauncher, AFacts.WindowsLauncherSource, AFacts.Prefix));
   } else {
     AFacts.WindowsLauncher = RecordedWindowsLauncher(AFacts.Prefix, AFacts.WindowsLauncherSource);
-    if (AFacts.WindowsLauncher.empty())
-      return Refuse(THandOverProblem::WindowsLauncherMissing,
-                    WindowsLauncherNotRecordedMessage(AFacts.Prefix, InstallKeyName(InstallKeys[1]), Settings));
+    const bool Recorded = !AFacts.WindowsLauncher.empty();
+    if (!Recorded || !LauncherThere()) {
+      // Installed first, where the Linux install brought the installer:
+      // into the folder recorded, or where the installer puts it itself.
+      AFacts.Installer = PackagedWindowsInstaller(ALauncherPath);
+      if (AFacts.Installer.empty() && !Recorded)
+        return Refuse(THandOverProblem::WindowsLauncherMissing,
+                      WindowsLauncherNotRecordedMessage(AFacts.Prefix, InstallKeyName(InstallKeys[1]), Settings));
+      if (AFacts.Installer.empty())
+        return Refuse(THandOverProblem::WindowsLauncherMissing,
+                      WindowsLauncherMissingMessage(AFacts.WindowsLauncher, AFacts.WindowsLauncherSource, AFacts.Prefix));
+      if (!Recorded) AFacts.WindowsLauncher = DefaultInstallFolder(AFacts.Prefix) + u"\\" + Text(WindowsLauncherName);
+      AFacts.WindowsLauncherSource = u"installed first from " + AFacts.Installer;
+      LauncherThere();
+    }
   }
-  AFacts.WindowsLauncherFile = wineprefix::LinuxFormOf(AFacts.Prefix, AFacts.WindowsLauncher);
-  if (AFacts.WindowsLauncherFile.empty() || !platform::FileExists(AFacts.WindowsLauncherFile))
-    return Refuse(THandOverProblem::WindowsLauncherMissing,
-                  WindowsLauncherMissingMessage(AFacts.WindowsLauncher, AFacts.WindowsLauncherSource, AFacts.Prefix));
 
   AFacts.Wine = AFacts.WineSetting.find(u'/') == Text::npos ? platform::FindProgramOnSearchPath(AFacts.WineSetting)
                                                             : AFacts.WineSetting;
@@ -234,7 +260,8 @@ Text WineLastWords(const std::string& AErrorOutput) {
   return Result;
 }
 
-std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir) {
+std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir,
+                                               const Text& ALauncherPath) {
   if (!SuiteRunsUnderWine() || !ASettings.Exists()) return std::nullopt;
   THandOverFacts Facts;
   Facts.SettingsFile = ASettings.Path();
@@ -248,7 +275,7 @@ std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const T
     // The file stays unreadable for this launch: the version lookup reports it.
     return std::nullopt;
   }
-  Look(Facts, AProjectDir);
+  Look(Facts, AProjectDir, ALauncherPath);
   if (Facts.Problem != THandOverProblem::None) return Facts;
 
   Facts.Run.Executable = Facts.Wine;
@@ -302,6 +329,26 @@ std::vector<TUnusedSetting> UnusedHandOverLines(TSettingsFile& ASettings) {
     // The version lookup reports a file that cannot be read.
   }
   return Result;
+}
+
+Text PackagedWindowsInstaller(const Text& ALauncherPath) {
+  if (ALauncherPath.empty()) return Text();
+  // <prefix>/bin/Start_Kalventra: the folder above the launcher's.
+  const Text Folder = platform::ExtractFilePath(ALauncherPath);
+  const size_t Up = Folder.find_last_of(u'/', Folder.size() >= 2 ? Folder.size() - 2 : 0);
+  if (Up == Text::npos) return Text();
+  const Text Installer = Folder.substr(0, Up + 1) + u"share/kalventra-launcher/windows/Kalventra-Launcher-setup.exe";
+  return platform::FileExists(Installer) ? Installer : Text();
+}
+
+platform::TProgramRun WindowsLauncherInstallRun(const THandOverFacts& AFacts) {
+  platform::TProgramRun Run;
+  Run.Executable = AFacts.Wine;
+  const Text& Launcher = AFacts.WindowsLauncher;
+  // /D= comes last, unquoted, blanks and all.
+  Run.Arguments = {AFacts.Installer, u"/S", u"/D=" + Launcher.substr(0, Launcher.find_last_of(u'\\'))};
+  Run.Environment = {u"WINEPREFIX=" + AFacts.Prefix, u"WINEDEBUG=-all"};
+  return Run;
 }
 
 platform::TProgramRun WindowsExplainRun(const THandOverFacts& AFacts, const std::vector<Text>& AOptions) {

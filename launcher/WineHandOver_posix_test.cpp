@@ -130,6 +130,50 @@ TEST(WineHandOver, AWineWithoutIts32BitPartIsRefusedWithWhatToInstall) {
   EXPECT_TRUE(Facts->Run.Executable.empty());
 }
 
+// The Linux install lays the Windows launcher's installer beside the
+// launcher: where the prefix has no Windows launcher, the launch installs
+// it first (once the user agreed) into the folder it was recorded in, or
+// where the installer puts it itself; without the installer it stops.
+TEST(WineHandOver, APrefixWithoutTheWindowsLauncherGetsItFromThePackage) {
+  TTempFolder Home;
+  const fs::path Prefix = Home.Path() / "prefix";
+  MakePrefix(Prefix);
+  fs::create_directories(Prefix / "drive_c/windows/syswow64");
+  const fs::path Installed = Prefix / "drive_c/Program Files (x86)/Kalventra Launcher/Start_Kalventra.exe";
+  const fs::path Package = Home.Path() / "usr";
+  fs::create_directories(Package / "bin");
+  fs::create_directories(Package / "share/kalventra-launcher/windows");
+  const fs::path Setup = Package / "share/kalventra-launcher/windows/Kalventra-Launcher-setup.exe";
+  WriteFileBytes(Package / "bin/Start_Kalventra.ini", "wineprefix=" + Prefix.string() + "\nwine=/bin/sh\n");
+  const auto Plan = [&] {
+    TSettingsFile Settings(ToText(Package / "bin/Start_Kalventra.ini"));
+    return PlanWineHandOver(Settings, ToText(Home.Path()) + u"/", ToText(Package / "bin/Start_Kalventra"));
+  };
+  // Recorded, and there: nothing to install.
+  WriteFileBytes(Setup, "MZ");
+  EXPECT_EQ(Plan()->Installer, u"");
+  // Recorded, but not there: into the folder recorded.
+  fs::remove(Installed);
+  std::optional<THandOverFacts> Facts = Plan();
+  EXPECT_EQ(Facts->Problem, THandOverProblem::None) << TextToUtf8(Facts->Message);
+  EXPECT_EQ(Facts->Installer, ToText(Setup));
+  EXPECT_EQ(Facts->WindowsLauncher, u"C:\\Program Files (x86)\\Kalventra Launcher\\Start_Kalventra.exe");
+  EXPECT_EQ(Facts->WindowsLauncherFile, ToText(Prefix / "dosdevices/c:/Program Files (x86)/Kalventra Launcher/Start_Kalventra.exe"));
+  EXPECT_EQ(WindowsLauncherInstallRun(*Facts).Arguments,
+            (std::vector<Text>{ToText(Setup), u"/S", u"/D=C:\\Program Files (x86)\\Kalventra Launcher"}));
+  EXPECT_EQ(Facts->Run.Arguments.front(), Facts->WindowsLauncher);
+  // Not recorded: where the 32-bit installer puts it in a 64-bit prefix.
+  WriteFileBytes(Prefix / "system.reg", "WINE REGISTRY Version 2\n");
+  Facts = Plan();
+  EXPECT_EQ(Facts->Installer, ToText(Setup));
+  EXPECT_EQ(Facts->WindowsLauncher, u"C:\\Program Files (x86)\\Kalventra Launcher\\Start_Kalventra.exe");
+  // Without the installer, the launch stops as before.
+  fs::remove(Setup);
+  Facts = Plan();
+  EXPECT_EQ(Facts->Problem, THandOverProblem::WindowsLauncherMissing);
+  EXPECT_EQ(Facts->Installer, u"");
+}
+
 TEST(WineHandOver, BlanksAroundEqualsAreTakenAndEveryLineNotUsedIsNamedWithWhy) {
   TTempFolder Home;
   MakePrefix(Home.Path() / "prefix");
@@ -179,8 +223,12 @@ TEST(WineHandOver, TheDefaultPrefixIsTheOneWineWouldTake) {
   const fs::path File = Home.Path() / "Start_Kalventra.ini";
   const Text Dotwine = ToText(Home.Path() / ".wine");
   const Text Other = ToText(Home.Path() / "other prefix");
-  const Text NotAPrefix = u") is not a Wine prefix: it has no system.reg and dosdevices. Install the suite and the "
-                          u"Windows launcher into the prefix first; the launcher never makes one. Nothing was started.";
+  // With the command that makes one.
+  const auto NotAPrefix = [](const Text& APrefix) {
+    return u") is not a Wine prefix: it has no system.reg and dosdevices. Install the suite and the Windows launcher "
+           u"into the prefix first; the launcher never makes one. Nothing was started. Make it with: WINEPREFIX='" +
+           APrefix + u"' wineboot";
+  };
   struct TCase {
     const char* Label;
     std::string Setting;
@@ -193,9 +241,11 @@ TEST(WineHandOver, TheDefaultPrefixIsTheOneWineWouldTake) {
       {"an empty WINEPREFIX", "wineprefix = default", "", true, Dotwine, u""},
       {"WINEPREFIX set", "WinePrefix=DEFAULT", TextToUtf8(Other) + "/", true, Other, u""},
       {"no ~/.wine", "wineprefix=default", std::nullopt, false, Dotwine,
-       u"\"" + Dotwine + u"\" (~/.wine, the default prefix for wineprefix=default in " + ToText(File) + NotAPrefix},
+       u"\"" + Dotwine + u"\" (~/.wine, the default prefix for wineprefix=default in " + ToText(File) +
+           NotAPrefix(Dotwine)},
       {"no prefix at $WINEPREFIX", "wineprefix=Default", TextToUtf8(Other), false, Other,
-       u"\"" + Other + u"\" ($WINEPREFIX, the default prefix for wineprefix=Default in " + ToText(File) + NotAPrefix},
+       u"\"" + Other + u"\" ($WINEPREFIX, the default prefix for wineprefix=Default in " + ToText(File) +
+           NotAPrefix(Other)},
       {"a relative WINEPREFIX", "wineprefix=default", "prefixes/mine", false, u"prefixes/mine",
        u"The Wine prefix \"prefixes/mine\" ($WINEPREFIX, the default prefix for wineprefix=default in " + ToText(File) +
            u") is not an absolute path. Nothing was started."},

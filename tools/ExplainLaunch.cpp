@@ -71,8 +71,11 @@ int main() {
   Plan.UnusedSettings = Start_Kalventra::UnusedHandOverLines(Settings);
   // Handed over, the Windows launcher in the prefix decides: its own tool
   // says how.
-  const TWindowsPlan WindowsPlan =
-      Plan.Outcome == Start_Kalventra::TLaunchOutcome::HandOver ? ExplainInPrefix(*Plan.HandOver, Json) : TWindowsPlan();
+  TWindowsPlan WindowsPlan;
+  if (Plan.Outcome == Start_Kalventra::TLaunchOutcome::HandOver && Plan.HandOver->Installer.empty())
+    WindowsPlan = ExplainInPrefix(*Plan.HandOver, Json);
+  else if (Plan.Outcome == Start_Kalventra::TLaunchOutcome::HandOver)
+    WindowsPlan.Problem = u"the Windows launcher is not installed in the prefix yet; the launch asks to install it first";
   platform::WriteStandardOutput(Json ? LaunchReportJson(Plan, WindowsPlan) : LaunchReportText(Plan, WindowsPlan));
   return LaunchReportExitCode(Plan, WindowsPlan);
 }

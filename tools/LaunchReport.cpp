@@ -79,6 +79,7 @@ void ReportHandOver(TReport& AReport, const TLaunchPlan& APlan, const TWindowsPl
   if (!Facts.WindowsLauncher.empty()) {
     AReport.Line(u"Windows launcher", Facts.WindowsLauncher);
     AReport.More(u"from " + Facts.WindowsLauncherSource);
+    if (!Facts.Installer.empty()) AReport.More(u"not there yet: the launch asks, then installs it");
     if (!Facts.WindowsLauncherFile.empty()) AReport.More(u"Linux file " + Facts.WindowsLauncherFile);
   }
   if (!Facts.Wine.empty()) AReport.Line(u"Wine", Facts.Wine + u" (wine=" + Facts.WineSetting + u")");
@@ -86,7 +87,9 @@ void ReportHandOver(TReport& AReport, const TLaunchPlan& APlan, const TWindowsPl
   if (APlan.Outcome != TLaunchOutcome::HandOver) return;
   AReport.Line(u"Command", Facts.CommandLine);
   ReportAnotherLaunch(AReport, APlan);
-  AReport.Line(u"Decision", u"hand over to the Windows launcher under Wine, which decides as follows");
+  AReport.Line(u"Decision", Facts.Installer.empty()
+                                ? u"hand over to the Windows launcher under Wine, which decides as follows"
+                                : u"ask to install the Windows launcher into the prefix, then hand over to it");
   if (!AWindowsPlan.Known) {
     AReport.Line(u"Windows plan", u"unknown: " + AWindowsPlan.Problem);
     return;
@@ -322,6 +325,7 @@ void HandOverJson(TJsonWriter& AJson, const TLaunchPlan& APlan, const TWindowsPl
   Found(u"windowsLauncher", Facts.WindowsLauncher);
   Found(u"windowsLauncherSource", Facts.WindowsLauncherSource);
   Found(u"windowsLauncherFile", Facts.WindowsLauncherFile);
+  Found(u"installer", Facts.Installer);
   Found(u"windowsParameter", Facts.WindowsParameter);
   StringOrNull(AJson, u"command", Ready, Facts.CommandLine);
   MemberOrNull(AJson, u"arguments", Ready, [&] {

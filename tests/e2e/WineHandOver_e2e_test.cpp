@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -330,6 +331,62 @@ TEST_F(WineHandOverE2E, TheStandInUnderWineOpensTheProjectAsTheToolForesaw) {
   const std::string Received = WineHandOverE2E::Received();
   EXPECT_TRUE(Holds(Received, u"commandline=" + CommandLine + u"\n")) << Received;
   EXPECT_TRUE(Holds(Received, u"cwd=C:\\Suite\n")) << Received;
+}
+
+// The Debian package brings the Windows launcher's installer: where the
+// prefix has no Windows launcher, the Linux launcher asks in its own box
+// whether to install it there now. No stops, with the command; Yes
+// installs it silently and the launch goes on.
+TEST_F(WineHandOverE2E, APrefixWithoutTheWindowsLauncherIsOfferedThePackagedOne) {
+  // As the package lays it out: the installer in share/, beside bin/.
+  const fs::path Package = Root->Path() / "package";
+  fs::create_directories(Package / "bin");
+  fs::copy_file(BuiltProgram("Start_Kalventra"), Package / "bin/Start_Kalventra");
+  fs::copy_file(BuiltProgram("ExplainLaunch"), Package / "bin/ExplainLaunch");
+  const fs::path Setup = Package / "share/kalventra-launcher/windows/Kalventra-Launcher-setup.exe";
+  fs::create_directories(Setup.parent_path());
+  fs::copy_file(WindowsSetup, Setup);
+  WriteFileBytes(Package / "bin/Start_Kalventra.ini", "wineprefix=" + Prefix->string() + "\nwine=" + Wine + "\n");
+  // The user's answer, given by a dialog program of the test's own.
+  const auto Answering = [&](int AExitCode) {
+    const fs::path Folder = Root->Path() / ("answer " + std::to_string(AExitCode));
+    fs::create_directories(Folder);
+    WriteFileBytes(Folder / "zenity", "#!/bin/sh\nexit " + std::to_string(AExitCode) + "\n");
+    fs::permissions(Folder / "zenity", fs::perms::owner_all);
+    std::vector<Text> Environment = LaunchEnvironment(true);
+    Environment.push_back(u"PATH=" + ToText(Folder) + u":" + Utf8ToText(Variable("PATH", "/usr/bin:/bin")));
+    return Environment;
+  };
+  const fs::path Launcher = *Prefix / "drive_c" / ProgramFiles / "Kalventra Launcher/Start_Kalventra.exe";
+  const fs::path Kept = Root->Path() / "Start_Kalventra.exe.kept";
+  fs::rename(Launcher, Kept);
+  const std::shared_ptr<void> Restore(nullptr, [&](void*) {
+    if (!fs::exists(Launcher)) fs::rename(Kept, Launcher);
+  });
+  const fs::path Project = Root->Path() / "Frisch";
+  WriteIdentifier(Project, 1030);
+
+  const platform::TRunResult Json = RunProgram((Package / "bin/ExplainLaunch").string(),
+                                               {u"--json", u"--", ToText(Project)}, LaunchEnvironment(true));
+  EXPECT_TRUE(Holds(Json.Output, u"\"installer\":" + JsonString(ToText(Setup)))) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"the launch asks to install it first")) << Json.Output;
+
+  const platform::TRunResult No = RunProgram((Package / "bin/Start_Kalventra").string(), {ToText(Project)}, Answering(1));
+  EXPECT_EQ(No.ExitCode, 1);
+  EXPECT_TRUE(Holds(No.ErrorOutput, u"Confirm: The Windows launcher is not installed in the Wine prefix \"" +
+                                        ToText(*Prefix) + u"\". Install it there now?"))
+      << No.ErrorOutput;
+  EXPECT_TRUE(Holds(No.ErrorOutput, u"Nothing was started. Install it with: WINEPREFIX='")) << No.ErrorOutput;
+  EXPECT_FALSE(fs::exists(Launcher));
+  EXPECT_FALSE(fs::exists(Record()));
+
+  const platform::TRunResult Yes = RunProgram((Package / "bin/Start_Kalventra").string(), {ToText(Project)}, Answering(0));
+  EXPECT_EQ(Yes.ExitCode, 0) << Yes.ErrorOutput;
+  EXPECT_TRUE(fs::exists(Launcher));
+  EXPECT_TRUE(Holds(Received(), u"/OPEN=\"" + ZForm(Project) + u"\"")) << Received();
+  // The settings the prefix had are kept.
+  EXPECT_NE(ReadFileBytes(Launcher.parent_path() / "Start_Kalventra.ini").find("1030=C:\\Suite\\KALVENTRA.EXE"),
+            std::string::npos);
 }
 
 TEST_F(WineHandOverE2E, AnOlderProjectIsRecordedInThePrefixsWindowsFolder) {

@@ -153,7 +153,8 @@ TEST_F(XDialogs, ALongMessageIsShownWhole) {
   };
   const std::string Start = Squeezed("\"" + (Root.Path() / "not a prefix").string() + "\" (wineprefix= in " +
                                      fs::path(Launcher).replace_extension(".ini").string() + ") is not a Wine prefix");
-  const std::string End = Squeezed("the launcher never makes one. Nothing was started.");
+  const std::string End = Squeezed("the launcher never makes one. Nothing was started. Make it with: WINEPREFIX='" +
+                                   (Root.Path() / "not a prefix").string() + "' wineboot");
   const std::string Got = Squeezed(Text);
   EXPECT_EQ(Got.rfind(Start, 0), 0u) << Text;
   EXPECT_TRUE(Got.size() >= End.size() && Got.compare(Got.size() - End.size(), End.size(), End) == 0) << Text;
