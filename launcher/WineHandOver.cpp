@@ -12,6 +12,7 @@
 #include "launcher/LauncherSettings.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/InstallLayout.h"
 #include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
 #include "platform/PathText.h"
@@ -332,13 +333,7 @@ std::vector<TUnusedSetting> UnusedHandOverLines(TSettingsFile& ASettings) {
 }
 
 Text PackagedWindowsInstaller(const Text& ALauncherPath) {
-  if (ALauncherPath.empty()) return Text();
-  // <prefix>/bin/Start_Kalventra: the folder above the launcher's.
-  const Text Folder = platform::ExtractFilePath(ALauncherPath);
-  const size_t Up = Folder.find_last_of(u'/', Folder.size() >= 2 ? Folder.size() - 2 : 0);
-  if (Up == Text::npos) return Text();
-  const Text Installer = Folder.substr(0, Up + 1) + u"share/kalventra-launcher/windows/Kalventra-Launcher-setup.exe";
-  return platform::FileExists(Installer) ? Installer : Text();
+  return platform::SharedDataFile(ALauncherPath, u"kalventra-launcher/windows/Kalventra-Launcher-setup.exe");
 }
 
 platform::TProgramRun WindowsLauncherInstallRun(const THandOverFacts& AFacts) {

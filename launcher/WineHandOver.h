@@ -69,9 +69,9 @@ struct THandOverFacts {
 std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir,
                                                const Text& ALauncherPath = Text());
 
-// The Windows launcher's installer that the Linux install lays beside the
-// launcher at ALauncherPath (<prefix>/bin/): <prefix>/share/kalventra-
-// launcher/windows/Kalventra-Launcher-setup.exe; empty when it is not there.
+// The Windows launcher's installer that the Linux install brings with the
+// launcher at ALauncherPath: share/kalventra-launcher/windows/
+// Kalventra-Launcher-setup.exe of its prefix; empty when it is not there.
 Text PackagedWindowsInstaller(const Text& ALauncherPath);
 
 // The installer's run: silent, into the Windows launcher's folder.

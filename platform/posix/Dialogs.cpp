@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/InstallLayout.h"
 #include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
 #include "platform/posix/LineWrap.h"
@@ -99,16 +100,12 @@ int AskWithXMessage(const std::string& AProgram, const std::string& ATitle, cons
   }
 }
 
-// The product's icon, where an install laid it out beside the program
-// (bin/ and share/icons/ under one prefix); empty elsewhere.
+// The product's icon, where an install laid it out with the program;
+// empty elsewhere.
 constexpr const char* IconName = "kalventra-launcher";
 
 std::string IconFile() {
-  const std::string Program = NativePath(ExecutablePath());
-  const std::string Folder = Program.substr(0, Program.find_last_of('/'));
-  const std::string Prefix = Folder.substr(0, Folder.find_last_of('/') + 1);
-  const std::string File = Prefix + "share/icons/hicolor/scalable/apps/" + IconName + ".svg";
-  return ::access(File.c_str(), R_OK) == 0 ? File : std::string();
+  return NativePath(SharedDataFile(ExecutablePath(), u"icons/hicolor/scalable/apps/" + Utf8ToText(IconName) + u".svg"));
 }
 
 // Returns the result, or mrNone when no dialog program could be used.
