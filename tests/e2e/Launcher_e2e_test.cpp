@@ -671,7 +671,9 @@ TEST_F(LauncherE2E, ASessionThatAsksBeforeItClosesIsNotEndedWhileItAsks) {
     fs::remove(testing_support::ReadyFileOf(Session));
     testing_support::TChildProcess Running(Session, "asks");
     ASSERT_TRUE(testing_support::WaitUntilReady(Session));
-    e2e::TLauncherProcess Launch(Request(ToText(Old), Root.Path(), platform::mrYes));
+    e2e::TLauncherProcess Launch(Request(ToText(Old), Root.Path(), std::nullopt));
+    ASSERT_TRUE(Launch.WaitForQuestion(testing_support::ProgramCeilingMilliseconds)) << SessionAnswer;
+    Launch.Answer(platform::mrYes);
     const std::optional<Text> Asked = e2e::WaitForBoxOf(Running.Id(), testing_support::ProgramCeilingMilliseconds);
     ASSERT_TRUE(Asked) << SessionAnswer;
     EXPECT_EQ(*Asked, u"Save changes?");
