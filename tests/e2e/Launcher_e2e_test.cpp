@@ -700,6 +700,33 @@ TEST_F(LauncherE2E, ASessionThatAsksBeforeItClosesIsNotEndedWhileItAsks) {
   }
 }
 
+// The wait for a session's user is a wait like any other: a launcher tied to
+// its caller (as the Linux launcher starts the Windows one) ends when its
+// caller goes, and closes or starts nothing more.
+TEST_F(LauncherE2E, ATiedLauncherWaitingForASessionsUserEndsWhenItsCallerGoes) {
+  if (!OnWindows) GTEST_SKIP() << "a session's own question is a window, which the Windows launcher sees";
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1030));
+  const fs::path Session = SessionProgram("MERANDOLE.EXE");
+  testing_support::TChildProcess Running(Session, "asks");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+  e2e::TLaunchRequest Tied = Request(ToText(Harbour), Root.Path(), std::nullopt);
+  Tied.Tie = e2e::TTie::CallerHere;
+  e2e::TLauncherProcess Launch(Tied);
+  ASSERT_TRUE(Launch.WaitForQuestion(testing_support::ProgramCeilingMilliseconds));
+  Launch.Answer(platform::mrYes);
+  ASSERT_TRUE(e2e::WaitForBoxOf(Running.Id(), testing_support::ProgramCeilingMilliseconds));
+  Launch.CallerGoes();
+  const auto Result = Launch.WaitForEnd();
+  EXPECT_EQ(Result.ExitCode, 1) << "the tied launcher did not end with its caller";
+  EXPECT_EQ(Result.LastMessage, u"") << TextToUtf8(Result.LastMessage);
+  // The session still asks; answered No, it closes on its own.
+  EXPECT_FALSE(Running.WaitForEnd(0));
+  ASSERT_TRUE(e2e::AnswerBoxOf(Running.Id(), platform::mrNo));
+  EXPECT_TRUE(Running.WaitForEnd(10000));
+  EXPECT_TRUE(NothingStarted());
+}
+
 TEST_F(LauncherE2E, AProgramTheSystemRefusesToStartIsReportedWithItsReason) {
   if (OnWindows) GTEST_SKIP() << "a file that is no program: natively only, Wine may run anything";
   const fs::path Harbour = Project(u"Harbour", 1030);
