@@ -11,15 +11,29 @@ Text TooOldMessage() { return u"Project to old to open with Kalventra or Sondrav
 
 Text NotRecognizedMessage(int32_t AVersion) { return u"Version of project not recognized (" + IntToText(AVersion) + u")"; }
 
-Text RunningSessionQuestion(const Text& ARunningExe) {
-  return u"\"" + ARunningExe + u"\" already running. Close this session now?" + u"\r" + u"\r" + u"Warning: " + u"\r" +
-         u"Closing this session can result in a corrupt project!";
+Text RunningSessionQuestion(const std::vector<Text>& ARunningExes) {
+  // "a", "b" and "c": each session named, so that Yes means what it says.
+  Text Names;
+  for (size_t I = 0; I < ARunningExes.size(); ++I) {
+    if (I > 0) Names += I + 1 == ARunningExes.size() ? u"\" and \"" : u"\", \"";
+    Names += ARunningExes[I];
+  }
+  const bool One = ARunningExes.size() == 1;
+  const Text Closing = One ? u"this session" : u"these sessions";
+  return u"\"" + Names + u"\" already running. Close " + Closing + u" now?" + u"\r" + u"\r" + u"Warning: " + u"\r" +
+         u"Closing " + Closing + u" can result in a corrupt project!";
 }
 
-Text StillRunningMessage(const std::vector<Text>& ANames) {
+Text RunningSessionQuestion(const Text& ARunningExe) { return RunningSessionQuestion(std::vector<Text>{ARunningExe}); }
+
+Text StillRunningMessage(const std::vector<Text>& ANames, const Text& AKeptOpen) {
   Text Names;
   for (const Text& Name : ANames) Names += (Names.empty() ? u"\"" : u", \"") + Name + u"\"";
-  return Names + u" could not be closed and still runs. Nothing was started.";
+  Text Message;
+  if (!Names.empty()) Message = Names + u" could not be closed and still runs";
+  if (!AKeptOpen.empty())
+    Message += (Message.empty() ? u"\"" : u"; \"") + AKeptOpen + u"\" asked before closing and was kept open";
+  return Message + u". Nothing was started.";
 }
 
 Text StartFailureMessage(const Text& AProgram, int32_t AVersion, const Text& ASettingsFile, int64_t ALineNumber,

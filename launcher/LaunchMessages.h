@@ -12,11 +12,15 @@ namespace Start_Kalventra {
 Text TooOldMessage();
 // No settings line names a program for the version.
 Text NotRecognizedMessage(int32_t AVersion);
-// The question asked when a suite program runs (ARunningExe: its file name
-// in lower case). Its lines end in CR, as the message box shows them.
+// The question asked when suite programs run (ARunningExes: each session's
+// file name in lower case, in list order; a program that runs twice is named
+// twice). One session is asked about in the singular, several in the plural,
+// each named. Its lines end in CR, as the message box shows them.
+Text RunningSessionQuestion(const std::vector<Text>& ARunningExes);
 Text RunningSessionQuestion(const Text& ARunningExe);
-// Suite programs that were asked to close and still run.
-Text StillRunningMessage(const std::vector<Text>& ANames);
+// Suite programs that were asked to close and still run, and the one whose
+// user kept it open at its own question (AKeptOpen; empty when none).
+Text StillRunningMessage(const std::vector<Text>& ANames, const Text& AKeptOpen = Text());
 // A program that cannot be started, with the settings line that named it
 // and the system's reason.
 Text StartFailureMessage(const Text& AProgram, int32_t AVersion, const Text& ASettingsFile, int64_t ALineNumber,

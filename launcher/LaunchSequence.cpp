@@ -130,39 +130,42 @@ bool RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId) {
                                                         platform::TMsgDlgType::Confirmation,
                                                         platform::mbYes | platform::mbNo, 0, -1, -1, Text());
   if (Answer != platform::mrYes) return false;
-  const std::vector<Text> StillRunning = CloseRunningSessions(AHeldProcessId);
-  if (StillRunning.empty()) return true;
+  const TSessionsLeft Left = CloseRunningSessions(APlan.Sessions, AHeldProcessId);
+  if (Left.None()) return true;
   // Starting beside a session that still runs is what the question is for.
-  ShowError(StillRunningMessage(StillRunning));
+  ShowError(StillRunningMessage(Left.StillRunning, Left.KeptOpen));
   throw TProgramEnd{1};
 }
 
-std::vector<Text> CloseRunningSessions(uint32_t AHeldProcessId) {
+TSessionsLeft CloseRunningSessions(const std::vector<TSessionFacts>& ASessions, uint32_t AHeldProcessId) {
   TRunningProcesses Processes;
-  // An ended session rebuilds the list and moves the entries after it, so
-  // the walk looks for the next session not yet dealt with from the start.
-  std::vector<TSessionFacts> Visited;
-  std::vector<Text> StillRunning;
-  const auto Seen = [&](const TProcessEntry& AEntry) {
-    // The program about to start is a suite program too, but no session.
-    if (AHeldProcessId != 0 && AEntry.ProcessID == AHeldProcessId) return true;
-    for (const TSessionFacts& Each : Visited)
-      if (Each.ProcessID == AEntry.ProcessID && Each.Filename == AEntry.Filename) return true;
-    return false;
+  TSessionsLeft Left;
+  // An ended session rebuilds the list and moves the entries after it: each
+  // session is looked up afresh.
+  const auto IndexOf = [&](const TSessionFacts& ASession) {
+    for (int32_t Index = 0; Index < Processes.Count(); ++Index) {
+      const TProcessEntry& Entry = *Processes.ProcessList(Index);
+      if (Entry.ProcessID == ASession.ProcessID && Entry.Filename == ASession.Filename) return Index;
+    }
+    return int32_t{-1};
   };
-  while (true) {
-    int32_t Index = 0;
-    while (Index < Processes.Count() && (SuiteExecutableOf(*Processes.ProcessList(Index)).empty() ||
-                                         Seen(*Processes.ProcessList(Index))))
-      ++Index;
-    if (Index >= Processes.Count()) break;
-    const TProcessEntry Entry = *Processes.ProcessList(Index);
-    Visited.push_back({Entry.ProcessID, Entry.Filename});
-    const bool Ended = Processes.EndProcess(Index) || Processes.KillProcess(Index);
+  for (const TSessionFacts& Session : ASessions) {
+    // The program about to start is a suite program too, but no session.
+    if (AHeldProcessId != 0 && Session.ProcessID == AHeldProcessId) continue;
+    const int32_t Index = IndexOf(Session);
+    if (Index < 0) continue;
+    const TEndOutcome Outcome = Processes.EndProcessWithOutcome(Index);
+    // The user answered the session's own question by keeping it: the
+    // launch stops, and costs no other session.
+    if (Outcome == TEndOutcome::KeptByUser) {
+      Left.KeptOpen = SessionFileName(Session.Filename);
+      return Left;
+    }
+    const bool Ended = Outcome == TEndOutcome::Ended || Processes.KillProcess(Index);
     platform::Services().Sleep(PauseAfterClosingMilliseconds);
-    if (!Ended) StillRunning.push_back(AsciiLowerCase(SuiteExecutableOf(Entry)));
+    if (!Ended) Left.StillRunning.push_back(SessionFileName(Session.Filename));
   }
-  return StillRunning;
+  return Left;
 }
 
 void LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram) {
