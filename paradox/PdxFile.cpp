@@ -123,6 +123,12 @@ TPdxFile::TPdxFile(std::unique_ptr<TStream> AStream) : FStream(std::move(AStream
 
 uint16_t TPdxFile::CodePage() const { return FHeader.FldInfoPos == 120 ? FHeader.V2.DosCodePage : 0; }
 
+// Tables with descriptors at 120 keep the key in the second field; older
+// ones in the first.
+bool TPdxFile::Encrypted() const {
+  return FHeader.FldInfoPos == 120 ? FHeader.V2.Encryption2 != 0 : FHeader.Encryption1 != 0;
+}
+
 TPdxFieldInfo* TPdxFile::FieldInfos(int32_t AIndex) const {
   return AIndex >= 0 && AIndex < static_cast<int32_t>(FFieldInfos.size()) ? FFieldInfos[static_cast<size_t>(AIndex)].get()
                                                                           : nullptr;

@@ -205,6 +205,13 @@ class TPdxFile {
   int32_t FieldIndex(const Text& AName) const;
   // The record in reading order, or null.
   TPdxRecord* RecordInfo(int32_t AIndex);
+  // The records, from the first on, that hold bytes of the file; those after
+  // them (blocks the header counts past the file's end) read as zeros.
+  int32_t StoredRecordCount() const { return static_cast<int32_t>(FRecords.size()); }
+  // The records the blocks give, StoredRecordCount() and those read as zeros.
+  int32_t RecordsRead() const { return FNumRecordsRead; }
+  // The header marks the table as encrypted (a password protects it).
+  bool Encrypted() const;
   // Where field AIndex lies in a record and how many bytes it takes there
   // (a BCD field takes 17, whatever its size byte says); 0 out of range.
   int32_t FieldOffset(int32_t AIndex) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "core/Exceptions.h"
 #include "paradox/PdxFieldTypes.h"
@@ -21,12 +22,34 @@ uint16_t TextCodePage(const TPdxFile& ATable, const TPdxDumpOptions& AOptions) {
   return static_cast<uint16_t>(AOptions.CodePage >= 0 ? AOptions.CodePage : ATable.CodePage());
 }
 
+std::string AsciiLower(std::string AText) {
+  for (char& C : AText)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  return AText;
+}
+
 }  // namespace
+
+std::vector<std::string> UniqueFieldNames(const std::vector<std::string>& AStored) {
+  std::vector<std::string> Names;
+  std::set<std::string> Taken;
+  for (size_t I = 0; I < AStored.size(); ++I) {
+    const std::string Base = AStored[I].empty() ? "field" + std::to_string(I + 1) : AStored[I];
+    std::string Name = Base;
+    for (int Suffix = 2; Taken.count(AsciiLower(Name)) > 0; ++Suffix) Name = Base + "_" + std::to_string(Suffix);
+    Taken.insert(AsciiLower(Name));
+    Names.push_back(std::move(Name));
+  }
+  return Names;
+}
 
 TPdxValueReader::TPdxValueReader(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::string ABlobProblem,
                                  const TPdxDumpOptions& AOptions, std::ostream& AErr)
     : FTable(ATable), FBlobs(ABlobs), FBlobProblem(std::move(ABlobProblem)), FOptions(AOptions), FErr(AErr),
       FText(TextCodePage(ATable, AOptions)) {
+  std::vector<std::string> Stored;
+  for (int32_t I = 0; I < FTable.FieldCount(); ++I) Stored.push_back(FText.Utf8(FTable.FieldInfos(I)->StoredName()));
+  FNames = UniqueFieldNames(Stored);
   if (!FText.Known())
     FErr << "PdxDump: " << NoConversionFor(std::to_string(TextCodePage(ATable, AOptions)))
          << "; texts are read through the ANSI code page\n";

@@ -38,6 +38,13 @@ struct TPdxValue {
   std::span<const uint8_t> Bytes;
 };
 
+// Names for fields named AStored (UTF-8, in field order) that no two columns
+// share: an empty name becomes "fieldN", N the field's position from 1; a
+// name an earlier one already has, ASCII letters in either case alike (as
+// SQLite tells names apart), gets "_2", or the first of "_3", "_4", ... that
+// is free.
+std::vector<std::string> UniqueFieldNames(const std::vector<std::string>& AStored);
+
 class TPdxValueReader {
  public:
   // ABlobs null: there is no blob file to read, for the reason ABlobProblem
@@ -50,8 +57,9 @@ class TPdxValueReader {
   const TPdxValue& Read(int32_t ARecord, TPdxRecord& AValues, int32_t AField);
   // The values that could not be read.
   int64_t Problems() const { return FProblems; }
-  // Field AField's name in UTF-8.
-  std::string FieldName(int32_t AField) { return FText.Utf8(FTable.FieldInfos(AField)->StoredName()); }
+  // Field AField's name in UTF-8, as every output names it (see
+  // UniqueFieldNames).
+  const std::string& FieldName(int32_t AField) const { return FNames[static_cast<size_t>(AField)]; }
   TTableText& Texts() { return FText; }
 
  private:
@@ -71,6 +79,7 @@ class TPdxValueReader {
   TPdxDumpOptions FOptions;
   std::ostream& FErr;
   TTableText FText;
+  std::vector<std::string> FNames;
   int64_t FProblems = 0;
   TPdxValue FValue;
   // Reused for every value: the field's stored bytes, a blob's bytes.

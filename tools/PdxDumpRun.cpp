@@ -47,9 +47,15 @@ constexpr const char* Usage =
     "8 bytes stored before them (its kind and length), or, where that length does not agree,\n"
     "as stored, with a warning on stderr; Bytes fields in hexadecimal. A blank field\n"
     "is null, or an empty cell.\n"
-    "A value that cannot be read (blob file missing or damaged, a BCD that is not decimal) is\n"
-    "told on stderr with its record and field and written as null; the dump goes on. With\n"
-    "--sqlite such a table is not written (the others are).\n"
+    "Every output has the same rows. A value that cannot be read (blob file missing or damaged,\n"
+    "a BCD that is not decimal) is told on stderr with its record, its field and why, and\n"
+    "written as null (NULL in SQL); every readable row goes in, exit code 1.\n"
+    "Column names: a field without a name is named fieldN (N its position from 1); a name an\n"
+    "earlier field has, ASCII letters in either case alike, gets _2 (or _3, _4, ... the first\n"
+    "that is free); the same names in every output and in messages.\n"
+    "A table with no fields, or an encrypted one, is refused with a message (exit code 2).\n"
+    "A header that counts more blocks than the file holds: the records the file holds, with a\n"
+    "warning on stderr.\n"
     "With --sqlite, a line on stderr tells the progress when stderr is a terminal.\n"
     "Exit code 0; 1 when values could not be read or a table was not written; 2 for a usage\n"
     "error, a file that is not a readable table or a database that cannot be opened.\n";
@@ -154,11 +160,28 @@ std::unique_ptr<TPdxBlobFile> OpenBlobs(const Text& APath, const TPdxFile& ATabl
   }
 }
 
+// Why no output can take the table, or nothing.
+std::string Refusal(const TPdxFile& ATable) {
+  if (ATable.Encrypted())
+    return "the table is encrypted (password-protected); remove the password with the program that made it";
+  if (ATable.FieldCount() == 0) return "the table has no fields, so no output can hold its records";
+  return {};
+}
+
 // One table in the output asked for; its exit code.
 int WriteTable(const Text& APath, const TRunOptions& AOptions, TPdxSqliteOutput* ADatabase, TPdxProgress& AProgress,
                std::ostream& AOut, std::ostream& AErr) {
   const std::unique_ptr<TPdxFile> File = OpenTable(APath, AErr);
   if (!File) return 2;
+  if (const std::string Why = Refusal(*File); !Why.empty()) {
+    AErr << OneLine("PdxDump: " + TextToUtf8(APath) + " not written: " + Why) << "\n";
+    return 2;
+  }
+  if (File->RecordsRead() > File->StoredRecordCount())
+    AErr << OneLine("PdxDump: " + TextToUtf8(APath) + ": warning: the header counts " +
+                    std::to_string(File->Header().FileBlocks) + " blocks, more than the file holds; the " +
+                    std::to_string(File->StoredRecordCount()) + " records it holds are written")
+         << "\n";
   std::string BlobProblem;
   const std::unique_ptr<TPdxBlobFile> Blobs = OpenBlobs(APath, *File, AOptions.Dump, BlobProblem);
   if (AOptions.Output == TOutput::Csv || AOptions.Output == TOutput::Json) {

@@ -66,7 +66,8 @@ void TPdxSqlWriter::Write(std::ostream& AOut) {
     Line += (I > 0 ? ", " : "") + SqlIdentifier(FValues.FieldName(I)) + " " + ColumnType(I);
   AOut << Line << ");\n";
   const std::string Insert = "INSERT INTO " + Table + " VALUES (";
-  for (int32_t Index = 0; TPdxRecord* Record = FTable.RecordInfo(Index); ++Index) {
+  for (int32_t Index = 0; Index < FTable.StoredRecordCount(); ++Index) {
+    TPdxRecord* Record = FTable.RecordInfo(Index);
     Line = Insert;
     for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
       if (I > 0) Line += ", ";

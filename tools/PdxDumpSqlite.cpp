@@ -98,8 +98,9 @@ bool TPdxSqliteOutput::Fill(TPdxFile& ATable, TPdxValueReader& AValues, const st
   sqlite3_prepare_v2(FDatabase, (Insert + ")").c_str(), -1, &Raw, nullptr);
   const TStatement Statement(Raw);
   if (!Statement) return false;
-  AProgress.Start(AName, ATable.RecordCount());
-  for (int32_t Index = 0; TPdxRecord* Record = ATable.RecordInfo(Index); ++Index) {
+  AProgress.Start(AName, ATable.StoredRecordCount());
+  for (int32_t Index = 0; Index < ATable.StoredRecordCount(); ++Index) {
+    TPdxRecord* Record = ATable.RecordInfo(Index);
     for (int32_t I = 0; I < ATable.FieldCount(); ++I)
       if (Bind(Raw, I + 1, AValues.Read(Index, *Record, I)) != SQLITE_OK) return false;
     if (sqlite3_step(Raw) != SQLITE_DONE || sqlite3_reset(Raw) != SQLITE_OK) return false;
@@ -122,7 +123,6 @@ bool TPdxSqliteOutput::Write(TPdxFile& ATable, TPdxValueReader& AValues, const s
   else if (Has && !AReplace) Problem = "the database already has a table of that name (--replace replaces it)";
   else if ((Has && !Execute("DROP TABLE " + SqlIdentifier(AName))) || !Fill(ATable, AValues, AName, AProgress))
     Problem = sqlite3_errmsg(FDatabase);
-  else if (AValues.Problems() > 0) Problem = std::to_string(AValues.Problems()) + " of its values could not be read";
   else if (!Execute("COMMIT")) Problem = sqlite3_errmsg(FDatabase);
   if (Problem.empty()) return true;
   AProgress.Finish();

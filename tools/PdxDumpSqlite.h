@@ -22,10 +22,10 @@ class TPdxSqliteOutput {
   TPdxSqliteOutput(const TPdxSqliteOutput&) = delete;
   TPdxSqliteOutput& operator=(const TPdxSqliteOutput&) = delete;
 
-  // The table read through AValues as the table AName. A table of that name
-  // is refused unless AReplace. False, told on AErr, when it is not written
-  // (nor the database changed): refused, a value that could not be read, or
-  // the database failed.
+  // The table read through AValues as the table AName (a value that cannot
+  // be read is NULL, told by AValues). A table of that name is refused unless
+  // AReplace. False, told on AErr, when it is not written (nor the database
+  // changed): refused, or the database failed.
   bool Write(TPdxFile& ATable, TPdxValueReader& AValues, const std::string& AName, bool AReplace,
              TPdxProgress& AProgress, std::ostream& AErr);
 

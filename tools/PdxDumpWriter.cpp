@@ -43,7 +43,7 @@ void TPdxDumpWriter::WriteJson(std::ostream& AOut) {
   Json.Key(u"textCodePage").Number(FText.CodePage()).Key(u"fields").BeginArray();
   for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
     const TPdxFieldInfo& Info = *FTable.FieldInfos(I);
-    Json.BeginObject().Key(u"name").String(Utf8ToText(FText.Utf8(Info.StoredName())));
+    Json.BeginObject().Key(u"name").String(Utf8ToText(FValues.FieldName(I)));
     Json.Key(u"type").Number(Info.TypeVal()).Key(u"typeName").String(Info.TypeName());
     Json.Key(u"size").Number(FTable.FieldLength(I));
     if (Info.TypeVal() == ftBCD) Json.Key(u"decimals").Number(Info.FieldSize());
@@ -51,7 +51,8 @@ void TPdxDumpWriter::WriteJson(std::ostream& AOut) {
   }
   Json.EndArray().EndObject();
   AOut << TextToUtf8(Json.Result()) << "\n";
-  for (int32_t Index = 0; TPdxRecord* Record = FTable.RecordInfo(Index); ++Index) {
+  for (int32_t Index = 0; Index < FTable.StoredRecordCount(); ++Index) {
+    TPdxRecord* Record = FTable.RecordInfo(Index);
     Json.Clear();
     Json.BeginArray();
     for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
@@ -68,10 +69,11 @@ void TPdxDumpWriter::WriteCsv(std::ostream& AOut) {
   std::string Line;
   for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
     if (I > 0) Line += ',';
-    Line += CsvCell(FText.Utf8(FTable.FieldInfos(I)->StoredName()));
+    Line += CsvCell(FValues.FieldName(I));
   }
   AOut << Line << "\r\n";
-  for (int32_t Index = 0; TPdxRecord* Record = FTable.RecordInfo(Index); ++Index) {
+  for (int32_t Index = 0; Index < FTable.StoredRecordCount(); ++Index) {
+    TPdxRecord* Record = FTable.RecordInfo(Index);
     Line.clear();
     for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
       if (I > 0) Line += ',';
