@@ -55,8 +55,11 @@ class TPdxValueReader {
   // Field AField of record ARecord (AValues). Valid until the next call. A
   // value that cannot be read is told on AErr, counted, and null.
   const TPdxValue& Read(int32_t ARecord, TPdxRecord& AValues, int32_t AField);
-  // The values that could not be read.
+  // The values that could not be read, or not written.
   int64_t Problems() const { return FProblems; }
+  // Tells AErr, and counts, that an output cannot hold the value of field
+  // AField of record ARecord, for the reason AWhy.
+  void Unwritable(int32_t ARecord, int32_t AField, const std::string& AWhy) { Problem(ARecord, AField, AWhy); }
   // Field AField's name in UTF-8, as every output names it (see
   // UniqueFieldNames).
   const std::string& FieldName(int32_t AField) const { return FNames[static_cast<size_t>(AField)]; }

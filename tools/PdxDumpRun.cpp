@@ -16,14 +16,20 @@ namespace {
 
 constexpr const char* Usage =
     "usage: PdxDump [--json] [--codepage N] [--no-blobs] TABLE.DB\n"
-    "       PdxDump --sql [--codepage N] [--no-blobs] TABLE.DB...\n"
+    "       PdxDump --sql[=sqlite|=postgresql] [--codepage N] [--no-blobs] TABLE.DB...\n"
     "       PdxDump --sqlite OUT.db [--replace] [--codepage N] [--no-blobs] TABLE.DB...\n"
     "Prints a Paradox table's fields and records as their authors stored them.\n"
     "  (default)      CSV (RFC 4180): a line of field names, then one line a record\n"
     "  --json         JSON lines: the header figures and the fields, then one array a record\n"
-    "  --sql          SQL: for each table CREATE TABLE, then one INSERT a record; the table is\n"
-    "                 named as its file without the extension; every name is quoted \"...\", every\n"
-    "                 text '...', blobs X'...'\n"
+    "  --sql          SQL for SQLite (as --sql=sqlite): for each table, in one transaction,\n"
+    "                 CREATE TABLE with the columns --sqlite makes, then one INSERT a record; the\n"
+    "                 table is named as its file without the extension; every name is quoted\n"
+    "                 \"...\", every text '...' (control characters outside it, as char(N)), BCD\n"
+    "                 as a text '...' (exact), blobs X'...'\n"
+    "  --sql=postgresql  the same for PostgreSQL: columns TEXT, SMALLINT, INTEGER, DOUBLE\n"
+    "                 PRECISION, DATE, TIME, TIMESTAMP, BOOLEAN, NUMERIC(32,decimals) and BYTEA;\n"
+    "                 control characters as \\xNN in E'...', blobs '\\x...'; a date or time\n"
+    "                 outside the years 1-9999 (day:N, ms:N) is NULL and told on stderr\n"
     "  --sqlite OUT.db  writes each table into the SQLite database OUT.db (made when missing), as\n"
     "                 a table named as its file without the extension, in one transaction: a\n"
     "                 table not written leaves the database as it was. Columns INTEGER, REAL,\n"
@@ -61,7 +67,7 @@ constexpr const char* Usage =
     "error, a file that is not a readable table or a database that cannot be opened.\n";
 
 constexpr const char* UsageLine =
-    "(usage: PdxDump [--json | --sql | --sqlite OUT.db [--replace]] [--codepage N] [--no-blobs] TABLE.DB...; "
+    "(usage: PdxDump [--json | --sql[=sqlite|=postgresql] | --sqlite OUT.db [--replace]] [--codepage N] [--no-blobs] TABLE.DB...; "
     "PdxDump --help)";
 
 enum class TOutput { Csv, Json, Sql, Sqlite };
@@ -69,6 +75,7 @@ enum class TOutput { Csv, Json, Sql, Sqlite };
 struct TRunOptions {
   TOutput Output = TOutput::Csv;
   TPdxDumpOptions Dump;
+  TSqlDialect Dialect = TSqlDialect::Sqlite;
   const Text* Database = nullptr;
   bool Replace = false;
   bool Help = false;
@@ -113,7 +120,13 @@ std::string ParseArguments(const std::vector<Text>& AArguments, TRunOptions& AOp
       return {};
     }
     if (Argument == u"--json") SetOutput(TOutput::Json);
-    else if (Argument == u"--sql") SetOutput(TOutput::Sql);
+    else if (Argument == u"--sql" || Argument == u"--sql=sqlite") {
+      SetOutput(TOutput::Sql);
+      AOptions.Dialect = TSqlDialect::Sqlite;
+    } else if (Argument == u"--sql=postgresql") {
+      SetOutput(TOutput::Sql);
+      AOptions.Dialect = TSqlDialect::Postgresql;
+    }
     else if (Argument == u"--sqlite") {
       SetOutput(TOutput::Sqlite);
       if (I + 1 == AArguments.size()) Problem = "--sqlite needs the database file to write";
@@ -191,7 +204,7 @@ int WriteTable(const Text& APath, const TRunOptions& AOptions, TPdxSqliteOutput*
   }
   TPdxValueReader Values(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
   bool Written = true;
-  if (AOptions.Output == TOutput::Sql) TPdxSqlWriter(*File, Values, SqlTableName(APath)).Write(AOut);
+  if (AOptions.Output == TOutput::Sql) TPdxSqlWriter(*File, Values, SqlTableName(APath), AOptions.Dialect).Write(AOut);
   else Written = ADatabase->Write(*File, Values, SqlTableName(APath), AOptions.Replace, AProgress, AErr);
   return Written && Values.Problems() == 0 ? 0 : 1;
 }

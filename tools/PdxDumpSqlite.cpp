@@ -12,26 +12,6 @@ struct TStatementEnd {
 };
 using TStatement = std::unique_ptr<sqlite3_stmt, TStatementEnd>;
 
-// SQLite's column type of a field: its values' storage class, and Logical
-// named as such (0 or 1).
-const char* ColumnType(uint8_t ATypeVal) {
-  switch (ATypeVal) {
-    case ftShort:
-    case ftLong:
-    case ftAutoInc: return "INTEGER";
-    case ftNumber:
-    case ftCurrency: return "REAL";
-    case ftLogical: return "BOOLEAN";
-    case ftAlpha:
-    case ftMemoBlob:
-    case ftDate:
-    case ftTime:
-    case ftTimestamp:
-    case ftBCD: return "TEXT";  // BCD as its exact decimal, which no number affinity may round
-  }
-  return "BLOB";
-}
-
 int Bind(sqlite3_stmt* AStatement, int AIndex, const TPdxValue& AValue) {
   switch (AValue.Kind) {
     case TPdxValueKind::Null: return sqlite3_bind_null(AStatement, AIndex);
@@ -90,7 +70,7 @@ bool TPdxSqliteOutput::Fill(TPdxFile& ATable, TPdxValueReader& AValues, const st
   std::string Create = "CREATE TABLE " + Table + " (", Insert = "INSERT INTO " + Table + " VALUES (";
   for (int32_t I = 0; I < ATable.FieldCount(); ++I) {
     Create += (I > 0 ? ", " : "") + SqlIdentifier(AValues.FieldName(I)) + " " +
-              ColumnType(ATable.FieldInfos(I)->TypeVal());
+              SqliteColumnType(ATable.FieldInfos(I)->TypeVal());
     Insert += (I > 0 ? ", ?" : "?");
   }
   if (!Execute(Create + ")")) return false;
