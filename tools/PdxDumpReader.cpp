@@ -46,10 +46,13 @@ std::vector<std::string> UniqueFieldNames(const std::vector<std::string>& AStore
 TPdxValueReader::TPdxValueReader(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::string ABlobProblem,
                                  const TPdxDumpOptions& AOptions, std::ostream& AErr)
     : FTable(ATable), FBlobs(ABlobs), FBlobProblem(std::move(ABlobProblem)), FOptions(AOptions), FErr(AErr),
-      FText(TextCodePage(ATable, AOptions)) {
+      FText(TextCodePage(ATable, AOptions)), FStoredSize(ATable.StoredRecordSize()) {
   std::vector<std::string> Stored;
   for (int32_t I = 0; I < FTable.FieldCount(); ++I) Stored.push_back(FText.Utf8(FTable.FieldInfos(I)->StoredName()));
   FNames = UniqueFieldNames(Stored);
+  for (int32_t I = 0; I < FTable.FieldCount(); ++I)
+    FLayouts.push_back({FTable.FieldOffset(I), FTable.FieldLength(I), FTable.FieldInfos(I)->TypeVal(),
+                        FTable.FieldInfos(I)->FieldSize()});
   if (!FText.Known())
     FErr << "PdxDump: " << NoConversionFor(std::to_string(TextCodePage(ATable, AOptions)))
          << "; texts are read through the ANSI code page\n";
@@ -90,11 +93,11 @@ const TPdxValue& TPdxValueReader::GraphicValue(int32_t ARecord, int32_t AField) 
 // and OLE as their bytes. From the blob file, unless the record keeps the
 // whole value or the blob file is not to be read.
 const TPdxValue& TPdxValueReader::BlobValue(int32_t ARecord, int32_t AField, uint8_t ATypeVal) {
-  const TPdxBlobReference Reference(FStored.data(), static_cast<int32_t>(FStored.size()));
+  const TPdxBlobReference Reference(FField.data(), static_cast<int32_t>(FField.size()));
   if (!FOptions.Blobs) {
-    if (ATypeVal != ftMemoBlob) return SetBytes(FStored);
+    if (ATypeVal != ftMemoBlob) return SetBytes(FField);
     return Set(TPdxValueKind::Text,
-               FText.Utf8(UpToZero(FStored.data(), static_cast<size_t>(std::max(Reference.LeaderSize(), 0)))));
+               FText.Utf8(UpToZero(FField.data(), static_cast<size_t>(std::max(Reference.LeaderSize(), 0)))));
   }
   if (!Reference.Valid()) return Problem(ARecord, AField, "the field is too short to place a value in the blob file");
   if (FBlobs == nullptr && !Reference.InLeader()) return Problem(ARecord, AField, FBlobProblem);
@@ -109,22 +112,39 @@ const TPdxValue& TPdxValueReader::BlobValue(int32_t ARecord, int32_t AField, uin
   return SetBytes(FBlob);
 }
 
-const TPdxValue& TPdxValueReader::Read(int32_t ARecord, TPdxRecord& AValues, int32_t AField) {
-  AValues.StoredField(AField, FStored);
-  const uint8_t* Raw = FStored.data();
-  const auto Length = static_cast<int32_t>(FStored.size());
-  if (std::all_of(FStored.begin(), FStored.end(), [](uint8_t B) { return B == 0; })) return Set(TPdxValueKind::Null);
-  const TPdxFieldInfo& Info = *FTable.FieldInfos(AField);
-  const uint8_t Type = Info.TypeVal();
+const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, int32_t AField) {
+  const TLayout& Layout = FLayouts[static_cast<size_t>(AField)];
+  const auto Length = static_cast<size_t>(Layout.Length);
+  if (Layout.Offset + Layout.Length <= FStoredSize) {
+    FField = std::span<const uint8_t>(ABytes + Layout.Offset, Length);
+  } else {
+    // What lies past the record's stored bytes reads as zeros.
+    FCopy.assign(Length, 0);
+    if (Layout.Offset < FStoredSize)
+      std::memcpy(FCopy.data(), ABytes + Layout.Offset, static_cast<size_t>(FStoredSize - Layout.Offset));
+    FField = FCopy;
+  }
+  const uint8_t* Raw = FField.data();
+  if (std::all_of(FField.begin(), FField.end(), [](uint8_t B) { return B == 0; })) return Set(TPdxValueKind::Null);
+  const uint8_t Type = Layout.TypeVal;
   if (IsBlobType(Type)) return BlobValue(ARecord, AField, Type);
+  // Integers are stored most significant byte first, the first byte's top
+  // bit flipped; a field of another width than the type's gives its last
+  // bytes, as the record's own decoding does.
+  const auto Tail = [&](size_t AWidth) {
+    uint32_t Bits = 0;
+    for (size_t I = Length - std::min(Length, AWidth); I < Length; ++I) Bits = Bits << 8 | (I == 0 ? Raw[0] ^ 0x80u : Raw[I]);
+    return Bits;
+  };
+  const auto Integer = [&]() -> int64_t { return static_cast<int32_t>(Tail(4)); };
   switch (Type) {
-    case ftAlpha: return Set(TPdxValueKind::Text, FText.Utf8(UpToZero(Raw, FStored.size())));
+    case ftAlpha: return Set(TPdxValueKind::Text, FText.Utf8(UpToZero(Raw, Length)));
     case ftShort:
-      FValue.Integer = AValues.Field(AField)->AsShort();
+      FValue.Integer = static_cast<int16_t>(static_cast<uint16_t>(Tail(2)));
       return Set(TPdxValueKind::Integer, std::to_string(FValue.Integer));
     case ftLong:
     case ftAutoInc:
-      FValue.Integer = AValues.Field(AField)->AsInteger();
+      FValue.Integer = Integer();
       return Set(TPdxValueKind::Integer, std::to_string(FValue.Integer));
     case ftNumber:
     case ftCurrency: {
@@ -132,8 +152,8 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, TPdxRecord& AValues, int
       FValue.Real = DecodeDouble(Raw);
       return std::isfinite(FValue.Real) ? Set(TPdxValueKind::Real, NumberText(FValue.Real)) : Set(TPdxValueKind::Null);
     }
-    case ftDate: return Set(TPdxValueKind::Text, DateText(AValues.Field(AField)->AsInteger()));
-    case ftTime: return Set(TPdxValueKind::Text, TimeText(AValues.Field(AField)->AsInteger()));
+    case ftDate: return Set(TPdxValueKind::Text, DateText(Integer()));
+    case ftTime: return Set(TPdxValueKind::Text, TimeText(Integer()));
     case ftTimestamp:
       if (Length < 8) break;
       return Set(TPdxValueKind::Text, TimestampText(DecodeDouble(Raw)));
@@ -141,11 +161,11 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, TPdxRecord& AValues, int
       FValue.Integer = (Raw[0] & 0x7F) != 0 ? 1 : 0;
       return Set(TPdxValueKind::Logical, FValue.Integer != 0 ? "true" : "false");
     case ftBCD: {
-      if (!BcdText(Raw, Info.FieldSize(), FValue.Text))
-        return Problem(ARecord, AField, "not a BCD number: " + HexText(Raw, FStored.size()));
+      if (!BcdText(Raw, Layout.Decimals, FValue.Text))
+        return Problem(ARecord, AField, "not a BCD number: " + HexText(Raw, Length));
       FValue.Kind = TPdxValueKind::Decimal;
       return FValue;
     }
   }
-  return SetBytes(FStored);
+  return SetBytes(FField);
 }

@@ -52,9 +52,10 @@ class TPdxValueReader {
   TPdxValueReader(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::string ABlobProblem, const TPdxDumpOptions& AOptions,
                   std::ostream& AErr);
 
-  // Field AField of record ARecord (AValues). Valid until the next call. A
-  // value that cannot be read is told on AErr, counted, and null.
-  const TPdxValue& Read(int32_t ARecord, TPdxRecord& AValues, int32_t AField);
+  // Field AField of record ARecord, whose stored bytes are ABytes (the
+  // table's StoredRecordSize() of them). Valid until the next call. A value
+  // that cannot be read is told on AErr, counted, and null.
+  const TPdxValue& Read(int32_t ARecord, const uint8_t* ABytes, int32_t AField);
   // The values that could not be read, or not written.
   int64_t Problems() const { return FProblems; }
   // Tells AErr, and counts, that an output cannot hold the value of field
@@ -68,7 +69,7 @@ class TPdxValueReader {
  private:
   const TPdxValue& Set(TPdxValueKind AKind, std::string AText = {});
   const TPdxValue& SetBytes(std::span<const uint8_t> ABytes);
-  // The value of a memo or blob field, whose stored bytes are in FStored.
+  // The value of a memo or blob field, whose stored bytes are in FField.
   const TPdxValue& BlobValue(int32_t ARecord, int32_t AField, uint8_t ATypeVal);
   // A graphic's image, or its stored bytes with a warning.
   const TPdxValue& GraphicValue(int32_t ARecord, int32_t AField);
@@ -85,6 +86,17 @@ class TPdxValueReader {
   std::vector<std::string> FNames;
   int64_t FProblems = 0;
   TPdxValue FValue;
-  // Reused for every value: the field's stored bytes, a blob's bytes.
-  std::vector<uint8_t> FStored, FBlob;
+  // Where each field lies in a record.
+  struct TLayout {
+    int32_t Offset, Length;
+    uint8_t TypeVal;
+    uint8_t Decimals;
+  };
+  std::vector<TLayout> FLayouts;
+  int32_t FStoredSize;
+  // The field being read: its stored bytes, in the record or, for a field
+  // the record's stored bytes cut short, in FCopy with zeros after them.
+  std::span<const uint8_t> FField;
+  // Reused for every value: such a field's bytes, a blob's bytes.
+  std::vector<uint8_t> FCopy, FBlob;
 };

@@ -45,7 +45,8 @@ void ReadDatabase(sqlite3* ADatabase, const std::string& ATable, TOutcome& AOutc
     std::string Row;
     for (int I = 0; I < sqlite3_column_count(Statement); ++I) {
       const auto* Value = reinterpret_cast<const char*>(sqlite3_column_text(Statement, I));
-      Row += (I > 0 ? "|" : "") + std::string(Value != nullptr ? Value : "NULL");
+      if (I > 0) Row += '|';
+      Row += Value != nullptr ? Value : "NULL";
     }
     AOutcome.Rows.push_back(Row);
   }

@@ -152,7 +152,11 @@ std::string ParseArguments(const std::vector<Text>& AArguments, TRunOptions& AOp
 // One table, opened; null after its message on AErr.
 std::unique_ptr<TPdxFile> OpenTable(const Text& APath, std::ostream& AErr) {
   try {
-    return std::make_unique<TPdxFile>(APath);
+    auto Table = std::make_unique<TPdxFile>(APath, TPdxRecordReading::Streamed);
+    // Records of size 0 cannot be counted off a block; that shows at the
+    // first block that has any, before anything is written.
+    if (Table->Header().RecordSize == 0) TPdxRecordCursor(*Table).Next();
+    return Table;
   } catch (const Exception& Error) {
     AErr << OneLine("PdxDump: cannot read " + TextToUtf8(APath) + " as a table: " + Error.what()) << "\n";
     return nullptr;
@@ -190,23 +194,35 @@ int WriteTable(const Text& APath, const TRunOptions& AOptions, TPdxSqliteOutput*
     AErr << OneLine("PdxDump: " + TextToUtf8(APath) + " not written: " + Why) << "\n";
     return 2;
   }
-  if (File->RecordsRead() > File->StoredRecordCount())
-    AErr << OneLine("PdxDump: " + TextToUtf8(APath) + ": warning: the header counts " +
-                    std::to_string(File->Header().FileBlocks) + " blocks, more than the file holds; the " +
-                    std::to_string(File->StoredRecordCount()) + " records it holds are written")
-         << "\n";
   std::string BlobProblem;
   const std::unique_ptr<TPdxBlobFile> Blobs = OpenBlobs(APath, *File, AOptions.Dump, BlobProblem);
-  if (AOptions.Output == TOutput::Csv || AOptions.Output == TOutput::Json) {
-    TPdxDumpWriter Writer(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
-    Writer.Write(AOut);
-    return Writer.Problems() > 0 ? 1 : 0;
+  TPdxRecordCursor Records(*File);
+  int Code = 0;
+  try {
+    if (AOptions.Output == TOutput::Csv || AOptions.Output == TOutput::Json) {
+      TPdxDumpWriter Writer(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
+      Writer.Write(AOut, Records);
+      Code = Writer.Problems() > 0 ? 1 : 0;
+    } else {
+      TPdxValueReader Values(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
+      bool Written = true;
+      if (AOptions.Output == TOutput::Sql)
+        TPdxSqlWriter(*File, Values, SqlTableName(APath), AOptions.Dialect).Write(AOut, Records);
+      else
+        Written = ADatabase->Write(*File, Values, Records, SqlTableName(APath), AOptions.Replace, AProgress, AErr);
+      Code = Written && Values.Problems() == 0 ? 0 : 1;
+    }
+  } catch (const Exception& Error) {
+    // The file failing while it is read.
+    AErr << OneLine("PdxDump: cannot read " + TextToUtf8(APath) + " on: " + Error.what()) << "\n";
+    return 2;
   }
-  TPdxValueReader Values(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
-  bool Written = true;
-  if (AOptions.Output == TOutput::Sql) TPdxSqlWriter(*File, Values, SqlTableName(APath), AOptions.Dialect).Write(AOut);
-  else Written = ADatabase->Write(*File, Values, SqlTableName(APath), AOptions.Replace, AProgress, AErr);
-  return Written && Values.Problems() == 0 ? 0 : 1;
+  if (Records.RecordsPastTheEnd() > 0)
+    AErr << OneLine("PdxDump: " + TextToUtf8(APath) + ": warning: the header counts " +
+                    std::to_string(File->Header().FileBlocks) + " blocks, more than the file holds; the " +
+                    std::to_string(Records.RecordsGiven()) + " records it holds are written")
+         << "\n";
+  return Code;
 }
 
 }  // namespace

@@ -54,8 +54,10 @@ std::string SqlText(std::string_view AText, TSqlDialect ADialect) {
     size_t End = At;
     if (IsControl(AText[At])) {
       Result += "char(";
-      for (; End < AText.size() && IsControl(AText[End]); ++End)
-        Result += (End > At ? "," : "") + std::to_string(static_cast<unsigned char>(AText[End]));
+      for (; End < AText.size() && IsControl(AText[End]); ++End) {
+        if (End > At) Result += ',';
+        Result += std::to_string(static_cast<unsigned char>(AText[End]));
+      }
       Result += ")";
     } else {
       while (End < AText.size() && !IsControl(AText[End])) ++End;
@@ -107,7 +109,12 @@ std::string TPdxSqlWriter::ColumnType(int32_t AField) const {
     case ftTime: return "TIME";
     case ftTimestamp: return "TIMESTAMP";
     case ftLogical: return "BOOLEAN";
-    case ftBCD: return Info.FieldSize() <= 32 ? "NUMERIC(32," + std::to_string(Info.FieldSize()) + ")" : "NUMERIC";
+    case ftBCD: {
+      if (Info.FieldSize() > 32) return "NUMERIC";
+      std::string Type = "NUMERIC(32,";
+      Type += std::to_string(Info.FieldSize());
+      return Type += ')';
+    }
   }
   return "BYTEA";
 }
@@ -139,7 +146,7 @@ void TPdxSqlWriter::AppendValue(int32_t ARecord, int32_t AField, const TPdxValue
   }
 }
 
-void TPdxSqlWriter::Write(std::ostream& AOut) {
+void TPdxSqlWriter::Write(std::ostream& AOut, TPdxRecordCursor& ARecords) {
   const std::string Table = SqlIdentifier(FName);
   // The texts are UTF-8 and blobs '\x...' whatever the server was set to.
   if (FDialect == TSqlDialect::Postgresql) AOut << "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\n";
@@ -150,12 +157,12 @@ void TPdxSqlWriter::Write(std::ostream& AOut) {
     Line += (I > 0 ? ", " : "") + SqlIdentifier(FValues.FieldName(I)) + " " + ColumnType(I);
   AOut << Line << ");\n";
   const std::string Insert = "INSERT INTO " + Table + " VALUES (";
-  for (int32_t Index = 0; Index < FTable.StoredRecordCount(); ++Index) {
-    TPdxRecord* Record = FTable.RecordInfo(Index);
+  int32_t Index = 0;
+  for (const uint8_t* Record; (Record = ARecords.Next()) != nullptr; ++Index) {
     Line = Insert;
     for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
       if (I > 0) Line += ", ";
-      AppendValue(Index, I, FValues.Read(Index, *Record, I), Line);
+      AppendValue(Index, I, FValues.Read(Index, Record, I), Line);
     }
     AOut << Line << ");\n";
   }

@@ -40,7 +40,7 @@ class TPdxSqlWriter {
   TPdxSqlWriter(TPdxFile& ATable, TPdxValueReader& AValues, std::string ATableName, TSqlDialect ADialect)
       : FTable(ATable), FValues(AValues), FName(std::move(ATableName)), FDialect(ADialect) {}
 
-  void Write(std::ostream& AOut);
+  void Write(std::ostream& AOut, TPdxRecordCursor& ARecords);
 
  private:
   // The column type of field AField in the dialect.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "core/Exceptions.h"
 #include "paradox/PdxFieldTypes.h"
 #include "tools/PdxDumpSql.h"
 
@@ -64,8 +65,8 @@ bool TPdxSqliteOutput::HasTable(const std::string& AName, bool& AHas) {
   return Code == SQLITE_ROW || Code == SQLITE_DONE;
 }
 
-bool TPdxSqliteOutput::Fill(TPdxFile& ATable, TPdxValueReader& AValues, const std::string& AName,
-                            TPdxProgress& AProgress) {
+bool TPdxSqliteOutput::Fill(TPdxFile& ATable, TPdxValueReader& AValues, TPdxRecordCursor& ARecords,
+                            const std::string& AName, TPdxProgress& AProgress) {
   const std::string Table = SqlIdentifier(AName);
   std::string Create = "CREATE TABLE " + Table + " (", Insert = "INSERT INTO " + Table + " VALUES (";
   for (int32_t I = 0; I < ATable.FieldCount(); ++I) {
@@ -78,11 +79,11 @@ bool TPdxSqliteOutput::Fill(TPdxFile& ATable, TPdxValueReader& AValues, const st
   sqlite3_prepare_v2(FDatabase, (Insert + ")").c_str(), -1, &Raw, nullptr);
   const TStatement Statement(Raw);
   if (!Statement) return false;
-  AProgress.Start(AName, ATable.StoredRecordCount());
-  for (int32_t Index = 0; Index < ATable.StoredRecordCount(); ++Index) {
-    TPdxRecord* Record = ATable.RecordInfo(Index);
+  AProgress.Start(AName, ATable.RecordCount());
+  int32_t Index = 0;
+  for (const uint8_t* Record; (Record = ARecords.Next()) != nullptr; ++Index) {
     for (int32_t I = 0; I < ATable.FieldCount(); ++I)
-      if (Bind(Raw, I + 1, AValues.Read(Index, *Record, I)) != SQLITE_OK) return false;
+      if (Bind(Raw, I + 1, AValues.Read(Index, Record, I)) != SQLITE_OK) return false;
     if (sqlite3_step(Raw) != SQLITE_DONE || sqlite3_reset(Raw) != SQLITE_OK) return false;
     AProgress.Done(Index + 1);
   }
@@ -90,8 +91,8 @@ bool TPdxSqliteOutput::Fill(TPdxFile& ATable, TPdxValueReader& AValues, const st
   return true;
 }
 
-bool TPdxSqliteOutput::Write(TPdxFile& ATable, TPdxValueReader& AValues, const std::string& AName, bool AReplace,
-                             TPdxProgress& AProgress, std::ostream& AErr) {
+bool TPdxSqliteOutput::Write(TPdxFile& ATable, TPdxValueReader& AValues, TPdxRecordCursor& ARecords,
+                             const std::string& AName, bool AReplace, TPdxProgress& AProgress, std::ostream& AErr) {
   const std::string Told = "PdxDump: table " + SqlIdentifier(AName) + " not written: ";
   if (!Execute("BEGIN IMMEDIATE")) {
     AErr << Told << sqlite3_errmsg(FDatabase) << "\n";
@@ -101,9 +102,15 @@ bool TPdxSqliteOutput::Write(TPdxFile& ATable, TPdxValueReader& AValues, const s
   std::string Problem;
   if (!HasTable(AName, Has)) Problem = sqlite3_errmsg(FDatabase);
   else if (Has && !AReplace) Problem = "the database already has a table of that name (--replace replaces it)";
-  else if ((Has && !Execute("DROP TABLE " + SqlIdentifier(AName))) || !Fill(ATable, AValues, AName, AProgress))
-    Problem = sqlite3_errmsg(FDatabase);
-  else if (!Execute("COMMIT")) Problem = sqlite3_errmsg(FDatabase);
+  else if (Has && !Execute("DROP TABLE " + SqlIdentifier(AName))) Problem = sqlite3_errmsg(FDatabase);
+  else {
+    try {
+      if (!Fill(ATable, AValues, ARecords, AName, AProgress)) Problem = sqlite3_errmsg(FDatabase);
+    } catch (const Exception& Error) {
+      Problem = std::string("the table file failed while it was read: ") + Error.what();
+    }
+    if (Problem.empty() && !Execute("COMMIT")) Problem = sqlite3_errmsg(FDatabase);
+  }
   if (Problem.empty()) return true;
   AProgress.Finish();
   Execute("ROLLBACK");

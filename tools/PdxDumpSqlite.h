@@ -26,8 +26,8 @@ class TPdxSqliteOutput {
   // be read is NULL, told by AValues). A table of that name is refused unless
   // AReplace. False, told on AErr, when it is not written (nor the database
   // changed): refused, or the database failed.
-  bool Write(TPdxFile& ATable, TPdxValueReader& AValues, const std::string& AName, bool AReplace,
-             TPdxProgress& AProgress, std::ostream& AErr);
+  bool Write(TPdxFile& ATable, TPdxValueReader& AValues, TPdxRecordCursor& ARecords, const std::string& AName,
+             bool AReplace, TPdxProgress& AProgress, std::ostream& AErr);
 
  private:
   explicit TPdxSqliteOutput(sqlite3* ADatabase) : FDatabase(ADatabase) {}
@@ -36,7 +36,8 @@ class TPdxSqliteOutput {
   bool Execute(const std::string& ASql);
   bool HasTable(const std::string& AName, bool& AHas);
   // The CREATE TABLE statement and the records' INSERTs, in the open transaction.
-  bool Fill(TPdxFile& ATable, TPdxValueReader& AValues, const std::string& AName, TPdxProgress& AProgress);
+  bool Fill(TPdxFile& ATable, TPdxValueReader& AValues, TPdxRecordCursor& ARecords, const std::string& AName,
+            TPdxProgress& AProgress);
 
   sqlite3* FDatabase;
 };

@@ -22,8 +22,8 @@ TPdxDumpWriter::TPdxDumpWriter(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::stri
       FText(FValues.Texts()) {}
 
 // Texts, dates, blobs in hexadecimal quoted (in JSON); the rest as they are.
-TPdxDumpWriter::TValue TPdxDumpWriter::FieldValue(int32_t ARecord, TPdxRecord& AValues, int32_t AField) {
-  const TPdxValue& Value = FValues.Read(ARecord, AValues, AField);
+TPdxDumpWriter::TValue TPdxDumpWriter::FieldValue(int32_t ARecord, const uint8_t* ABytes, int32_t AField) {
+  const TPdxValue& Value = FValues.Read(ARecord, ABytes, AField);
   switch (Value.Kind) {
     case TPdxValueKind::Null: return {};
     case TPdxValueKind::Bytes: return {HexText(Value.Bytes.data(), Value.Bytes.size()), true};
@@ -32,7 +32,7 @@ TPdxDumpWriter::TValue TPdxDumpWriter::FieldValue(int32_t ARecord, TPdxRecord& A
   }
 }
 
-void TPdxDumpWriter::WriteJson(std::ostream& AOut) {
+void TPdxDumpWriter::WriteJson(std::ostream& AOut, TPdxRecordCursor& ARecords) {
   const TPdxFileHeaderRecord Header = FTable.Header();
   TJsonWriter Json;
   Json.BeginObject();
@@ -51,12 +51,12 @@ void TPdxDumpWriter::WriteJson(std::ostream& AOut) {
   }
   Json.EndArray().EndObject();
   AOut << TextToUtf8(Json.Result()) << "\n";
-  for (int32_t Index = 0; Index < FTable.StoredRecordCount(); ++Index) {
-    TPdxRecord* Record = FTable.RecordInfo(Index);
+  int32_t Index = 0;
+  for (const uint8_t* Record; (Record = ARecords.Next()) != nullptr; ++Index) {
     Json.Clear();
     Json.BeginArray();
     for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
-      const TValue Value = FieldValue(Index, *Record, I);
+      const TValue Value = FieldValue(Index, Record, I);
       if (Value.Quoted) Json.String(Utf8ToText(Value.Text));
       else if (Value.Text.empty()) Json.Null();
       else Json.Json(Utf8ToText(Value.Text));
@@ -65,25 +65,30 @@ void TPdxDumpWriter::WriteJson(std::ostream& AOut) {
   }
 }
 
-void TPdxDumpWriter::WriteCsv(std::ostream& AOut) {
+void TPdxDumpWriter::WriteCsv(std::ostream& AOut, TPdxRecordCursor& ARecords) {
   std::string Line;
   for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
     if (I > 0) Line += ',';
     Line += CsvCell(FValues.FieldName(I));
   }
   AOut << Line << "\r\n";
-  for (int32_t Index = 0; Index < FTable.StoredRecordCount(); ++Index) {
-    TPdxRecord* Record = FTable.RecordInfo(Index);
+  int32_t Index = 0;
+  for (const uint8_t* Record; (Record = ARecords.Next()) != nullptr; ++Index) {
     Line.clear();
     for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
       if (I > 0) Line += ',';
-      Line += CsvCell(FieldValue(Index, *Record, I).Text);
+      Line += CsvCell(FieldValue(Index, Record, I).Text);
     }
     AOut << Line << "\r\n";
   }
 }
 
+void TPdxDumpWriter::Write(std::ostream& AOut, TPdxRecordCursor& ARecords) {
+  if (FOptions.Json) WriteJson(AOut, ARecords);
+  else WriteCsv(AOut, ARecords);
+}
+
 void TPdxDumpWriter::Write(std::ostream& AOut) {
-  if (FOptions.Json) WriteJson(AOut);
-  else WriteCsv(AOut);
+  TPdxRecordCursor Records(FTable);
+  Write(AOut, Records);
 }

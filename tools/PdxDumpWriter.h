@@ -20,6 +20,8 @@ class TPdxDumpWriter {
   TPdxDumpWriter(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::string ABlobProblem, const TPdxDumpOptions& AOptions,
                  std::ostream& AErr);
 
+  // The records ARecords gives, or all of the table's.
+  void Write(std::ostream& AOut, TPdxRecordCursor& ARecords);
   void Write(std::ostream& AOut);
   // The values that could not be read.
   int64_t Problems() const { return FValues.Problems(); }
@@ -31,9 +33,9 @@ class TPdxDumpWriter {
     bool Quoted = false;
   };
 
-  TValue FieldValue(int32_t ARecord, TPdxRecord& AValues, int32_t AField);
-  void WriteJson(std::ostream& AOut);
-  void WriteCsv(std::ostream& AOut);
+  TValue FieldValue(int32_t ARecord, const uint8_t* ABytes, int32_t AField);
+  void WriteJson(std::ostream& AOut, TPdxRecordCursor& ARecords);
+  void WriteCsv(std::ostream& AOut, TPdxRecordCursor& ARecords);
 
   TPdxFile& FTable;
   TPdxDumpOptions FOptions;
