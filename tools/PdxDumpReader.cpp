@@ -60,7 +60,7 @@ TPdxValueReader::TPdxValueReader(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::st
 
 const TPdxValue& TPdxValueReader::Set(TPdxValueKind AKind, std::string AText) {
   FValue.Kind = AKind;
-  FValue.Text = std::move(AText);
+  FValue.Text.assign(AText);  // keeps the room made for earlier values
   return FValue;
 }
 
@@ -137,26 +137,39 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, i
     return Bits;
   };
   const auto Integer = [&]() -> int64_t { return static_cast<int32_t>(Tail(4)); };
+  std::string& Made = FValue.Text;
+  Made.clear();
   switch (Type) {
-    case ftAlpha: return Set(TPdxValueKind::Text, FText.Utf8(UpToZero(Raw, Length)));
+    case ftAlpha:
+      FText.AppendUtf8(UpToZero(Raw, Length), Made);
+      return this->Made(TPdxValueKind::Text);
     case ftShort:
       FValue.Integer = static_cast<int16_t>(static_cast<uint16_t>(Tail(2)));
-      return Set(TPdxValueKind::Integer, std::to_string(FValue.Integer));
+      AppendInteger(Made, FValue.Integer);
+      return this->Made(TPdxValueKind::Integer);
     case ftLong:
     case ftAutoInc:
       FValue.Integer = Integer();
-      return Set(TPdxValueKind::Integer, std::to_string(FValue.Integer));
+      AppendInteger(Made, FValue.Integer);
+      return this->Made(TPdxValueKind::Integer);
     case ftNumber:
     case ftCurrency: {
       if (Length < 8) break;
       FValue.Real = DecodeDouble(Raw);
-      return std::isfinite(FValue.Real) ? Set(TPdxValueKind::Real, NumberText(FValue.Real)) : Set(TPdxValueKind::Null);
+      if (!std::isfinite(FValue.Real)) return Set(TPdxValueKind::Null);
+      AppendNumber(Made, FValue.Real);
+      return this->Made(TPdxValueKind::Real);
     }
-    case ftDate: return Set(TPdxValueKind::Text, DateText(Integer()));
-    case ftTime: return Set(TPdxValueKind::Text, TimeText(Integer()));
+    case ftDate:
+      AppendDate(Made, Integer());
+      return this->Made(TPdxValueKind::Text);
+    case ftTime:
+      AppendTime(Made, Integer());
+      return this->Made(TPdxValueKind::Text);
     case ftTimestamp:
       if (Length < 8) break;
-      return Set(TPdxValueKind::Text, TimestampText(DecodeDouble(Raw)));
+      AppendTimestamp(Made, DecodeDouble(Raw));
+      return this->Made(TPdxValueKind::Text);
     case ftLogical:
       FValue.Integer = (Raw[0] & 0x7F) != 0 ? 1 : 0;
       return Set(TPdxValueKind::Logical, FValue.Integer != 0 ? "true" : "false");

@@ -68,6 +68,11 @@ class TPdxValueReader {
 
  private:
   const TPdxValue& Set(TPdxValueKind AKind, std::string AText = {});
+  // The value is of kind AKind, its text made in FValue.Text already.
+  const TPdxValue& Made(TPdxValueKind AKind) {
+    FValue.Kind = AKind;
+    return FValue;
+  }
   const TPdxValue& SetBytes(std::span<const uint8_t> ABytes);
   // The value of a memo or blob field, whose stored bytes are in FField.
   const TPdxValue& BlobValue(int32_t ARecord, int32_t AField, uint8_t ATypeVal);

@@ -27,13 +27,6 @@ class TPdxDumpWriter {
   int64_t Problems() const { return FValues.Problems(); }
 
  private:
-  // A value and whether it is text (quoted in JSON); empty and not text: null.
-  struct TValue {
-    std::string Text;
-    bool Quoted = false;
-  };
-
-  TValue FieldValue(int32_t ARecord, const uint8_t* ABytes, int32_t AField);
   void WriteJson(std::ostream& AOut, TPdxRecordCursor& ARecords);
   void WriteCsv(std::ostream& AOut, TPdxRecordCursor& ARecords);
 
