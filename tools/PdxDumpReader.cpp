@@ -60,12 +60,14 @@ TPdxValueReader::TPdxValueReader(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::st
 
 const TPdxValue& TPdxValueReader::Set(TPdxValueKind AKind, std::string AText) {
   FValue.Kind = AKind;
+  FValue.Plain = false;
   FValue.Text.assign(AText);  // keeps the room made for earlier values
   return FValue;
 }
 
 const TPdxValue& TPdxValueReader::SetBytes(std::span<const uint8_t> ABytes) {
   FValue.Kind = TPdxValueKind::Bytes;
+  FValue.Plain = false;
   FValue.Bytes = ABytes;
   return FValue;
 }
@@ -137,47 +139,46 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, i
     return Bits;
   };
   const auto Integer = [&]() -> int64_t { return static_cast<int32_t>(Tail(4)); };
-  std::string& Made = FValue.Text;
-  Made.clear();
+  std::string& Into = FValue.Text;
+  Into.clear();
   switch (Type) {
     case ftAlpha:
-      FText.AppendUtf8(UpToZero(Raw, Length), Made);
-      return this->Made(TPdxValueKind::Text);
+      FText.AppendUtf8(UpToZero(Raw, Length), Into);
+      return Made(TPdxValueKind::Text);
     case ftShort:
       FValue.Integer = static_cast<int16_t>(static_cast<uint16_t>(Tail(2)));
-      AppendInteger(Made, FValue.Integer);
-      return this->Made(TPdxValueKind::Integer);
+      AppendInteger(Into, FValue.Integer);
+      return Made(TPdxValueKind::Integer);
     case ftLong:
     case ftAutoInc:
       FValue.Integer = Integer();
-      AppendInteger(Made, FValue.Integer);
-      return this->Made(TPdxValueKind::Integer);
+      AppendInteger(Into, FValue.Integer);
+      return Made(TPdxValueKind::Integer);
     case ftNumber:
     case ftCurrency: {
       if (Length < 8) break;
       FValue.Real = DecodeDouble(Raw);
       if (!std::isfinite(FValue.Real)) return Set(TPdxValueKind::Null);
-      AppendNumber(Made, FValue.Real);
-      return this->Made(TPdxValueKind::Real);
+      AppendNumber(Into, FValue.Real);
+      return Made(TPdxValueKind::Real);
     }
     case ftDate:
-      AppendDate(Made, Integer());
-      return this->Made(TPdxValueKind::Text);
+      AppendDate(Into, Integer());
+      return Made(TPdxValueKind::Text, true);
     case ftTime:
-      AppendTime(Made, Integer());
-      return this->Made(TPdxValueKind::Text);
+      AppendTime(Into, Integer());
+      return Made(TPdxValueKind::Text, true);
     case ftTimestamp:
       if (Length < 8) break;
-      AppendTimestamp(Made, DecodeDouble(Raw));
-      return this->Made(TPdxValueKind::Text);
+      AppendTimestamp(Into, DecodeDouble(Raw));
+      return Made(TPdxValueKind::Text, true);
     case ftLogical:
       FValue.Integer = (Raw[0] & 0x7F) != 0 ? 1 : 0;
       return Set(TPdxValueKind::Logical, FValue.Integer != 0 ? "true" : "false");
     case ftBCD: {
       if (!BcdText(Raw, Layout.Decimals, FValue.Text))
         return Problem(ARecord, AField, "not a BCD number: " + HexText(Raw, Length));
-      FValue.Kind = TPdxValueKind::Decimal;
-      return FValue;
+      return Made(TPdxValueKind::Decimal);
     }
   }
   return SetBytes(FField);

@@ -32,6 +32,9 @@ enum class TPdxValueKind {
 
 struct TPdxValue {
   TPdxValueKind Kind = TPdxValueKind::Null;
+  // A Text of the dump's own making (a date or a time): ASCII letters,
+  // digits and punctuation that no output needs to escape or quote.
+  bool Plain = false;
   int64_t Integer = 0;
   double Real = 0;
   std::string Text;
@@ -69,8 +72,9 @@ class TPdxValueReader {
  private:
   const TPdxValue& Set(TPdxValueKind AKind, std::string AText = {});
   // The value is of kind AKind, its text made in FValue.Text already.
-  const TPdxValue& Made(TPdxValueKind AKind) {
+  const TPdxValue& Made(TPdxValueKind AKind, bool APlain = false) {
     FValue.Kind = AKind;
+    FValue.Plain = APlain;
     return FValue;
   }
   const TPdxValue& SetBytes(std::span<const uint8_t> ABytes);

@@ -34,8 +34,9 @@ int Bind(sqlite3_stmt* AStatement, int AIndex, const TPdxValue& AValue) {
 
 std::unique_ptr<TPdxSqliteOutput> TPdxSqliteOutput::Open(const Text& APath, std::string& AProblem) {
   sqlite3* Database = nullptr;
-  const int Code = sqlite3_open_v2(TextToUtf8(APath).c_str(), &Database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+  // One thread uses the connection: SQLite's own locks would only cost.
+  const int Code = sqlite3_open_v2(TextToUtf8(APath).c_str(), &Database,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<TPdxSqliteOutput> Output(new TPdxSqliteOutput(Database));
   // A file that is no database shows at its first reading.
   if (Code != SQLITE_OK || !Output->Execute("SELECT count(*) FROM sqlite_master")) {

@@ -99,7 +99,15 @@ void TPdxDumpWriter::WriteJson(std::ostream& AOut, TPdxRecordCursor& ARecords) {
           AppendHex(Lines, Value.Bytes.data(), Value.Bytes.size());
           Lines += '"';
           break;
-        case TPdxValueKind::Text: AppendJsonString(Lines, Value.Text); break;
+        case TPdxValueKind::Text:
+          if (!Value.Plain) {
+            AppendJsonString(Lines, Value.Text);
+            break;
+          }
+          Lines += '"';
+          Lines += Value.Text;
+          Lines += '"';
+          break;
         default: Lines += Value.Text;
       }
     }
@@ -126,7 +134,7 @@ void TPdxDumpWriter::WriteCsv(std::ostream& AOut, TPdxRecordCursor& ARecords) {
       if (I > 0) Lines += ',';
       const TPdxValue& Value = FValues.Read(Index, Record, I);
       if (Value.Kind == TPdxValueKind::Bytes) AppendHex(Lines, Value.Bytes.data(), Value.Bytes.size());
-      else if (Value.Kind == TPdxValueKind::Text) AppendCsvCell(Lines, Value.Text);
+      else if (Value.Kind == TPdxValueKind::Text && !Value.Plain) AppendCsvCell(Lines, Value.Text);
       else Lines += Value.Text;  // numbers, true and false; nothing for null
     }
     Lines += "\r\n";
