@@ -61,6 +61,7 @@ TPdxValueReader::TPdxValueReader(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::st
 const TPdxValue& TPdxValueReader::Set(TPdxValueKind AKind, std::string AText) {
   FValue.Kind = AKind;
   FValue.Plain = false;
+  FValue.InLine = false;
   FValue.Text.assign(AText);  // keeps the room made for earlier values
   return FValue;
 }
@@ -68,6 +69,7 @@ const TPdxValue& TPdxValueReader::Set(TPdxValueKind AKind, std::string AText) {
 const TPdxValue& TPdxValueReader::SetBytes(std::span<const uint8_t> ABytes) {
   FValue.Kind = TPdxValueKind::Bytes;
   FValue.Plain = false;
+  FValue.InLine = false;
   FValue.Bytes = ABytes;
   return FValue;
 }
@@ -114,7 +116,8 @@ const TPdxValue& TPdxValueReader::BlobValue(int32_t ARecord, int32_t AField, uin
   return SetBytes(FBlob);
 }
 
-const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, int32_t AField) {
+const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, int32_t AField, std::string* AInto) {
+  FInto = &FValue.Text;
   const TLayout& Layout = FLayouts[static_cast<size_t>(AField)];
   const auto Length = static_cast<size_t>(Layout.Length);
   if (Layout.Offset + Layout.Length <= FStoredSize) {
@@ -139,12 +142,14 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, i
     return Bits;
   };
   const auto Integer = [&]() -> int64_t { return static_cast<int32_t>(Tail(4)); };
-  std::string& Into = FValue.Text;
-  Into.clear();
+  FValue.Text.clear();
+  if (Type == ftAlpha) {
+    FText.AppendUtf8(UpToZero(Raw, Length), FValue.Text);
+    return Made(TPdxValueKind::Text);
+  }
+  if (AInto != nullptr) FInto = AInto;
+  std::string& Into = *FInto;
   switch (Type) {
-    case ftAlpha:
-      FText.AppendUtf8(UpToZero(Raw, Length), Into);
-      return Made(TPdxValueKind::Text);
     case ftShort:
       FValue.Integer = static_cast<int16_t>(static_cast<uint16_t>(Tail(2)));
       AppendInteger(Into, FValue.Integer);
@@ -158,7 +163,10 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, i
     case ftCurrency: {
       if (Length < 8) break;
       FValue.Real = DecodeDouble(Raw);
-      if (!std::isfinite(FValue.Real)) return Set(TPdxValueKind::Null);
+      if (!std::isfinite(FValue.Real)) {
+        FInto = &FValue.Text;
+        return Set(TPdxValueKind::Null);
+      }
       AppendNumber(Into, FValue.Real);
       return Made(TPdxValueKind::Real);
     }
@@ -174,12 +182,16 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, i
       return Made(TPdxValueKind::Text, true);
     case ftLogical:
       FValue.Integer = (Raw[0] & 0x7F) != 0 ? 1 : 0;
-      return Set(TPdxValueKind::Logical, FValue.Integer != 0 ? "true" : "false");
+      Into += FValue.Integer != 0 ? "true" : "false";
+      return Made(TPdxValueKind::Logical);
     case ftBCD: {
-      if (!BcdText(Raw, Layout.Decimals, FValue.Text))
+      if (!AppendBcd(Into, Raw, Layout.Decimals)) {
+        FInto = &FValue.Text;
         return Problem(ARecord, AField, "not a BCD number: " + HexText(Raw, Length));
+      }
       return Made(TPdxValueKind::Decimal);
     }
   }
+  FInto = &FValue.Text;
   return SetBytes(FField);
 }

@@ -35,6 +35,8 @@ struct TPdxValue {
   // A Text of the dump's own making (a date or a time): ASCII letters,
   // digits and punctuation that no output needs to escape or quote.
   bool Plain = false;
+  // The text went to the caller's line, not into Text.
+  bool InLine = false;
   int64_t Integer = 0;
   double Real = 0;
   std::string Text;
@@ -58,7 +60,10 @@ class TPdxValueReader {
   // Field AField of record ARecord, whose stored bytes are ABytes (the
   // table's StoredRecordSize() of them). Valid until the next call. A value
   // that cannot be read is told on AErr, counted, and null.
-  const TPdxValue& Read(int32_t ARecord, const uint8_t* ABytes, int32_t AField);
+  // AInto given: the text of a number, a logical, a BCD or a date or time
+  // is appended to it instead (InLine tells), so that a line is made
+  // without copying each value.
+  const TPdxValue& Read(int32_t ARecord, const uint8_t* ABytes, int32_t AField, std::string* AInto = nullptr);
   // The values that could not be read, or not written.
   int64_t Problems() const { return FProblems; }
   // Tells AErr, and counts, that an output cannot hold the value of field
@@ -75,6 +80,7 @@ class TPdxValueReader {
   const TPdxValue& Made(TPdxValueKind AKind, bool APlain = false) {
     FValue.Kind = AKind;
     FValue.Plain = APlain;
+    FValue.InLine = FInto != &FValue.Text;
     return FValue;
   }
   const TPdxValue& SetBytes(std::span<const uint8_t> ABytes);
@@ -108,4 +114,6 @@ class TPdxValueReader {
   std::span<const uint8_t> FField;
   // Reused for every value: such a field's bytes, a blob's bytes.
   std::vector<uint8_t> FCopy, FBlob;
+  // Where Read appends a value's text: FValue.Text or the caller's line.
+  std::string* FInto = nullptr;
 };

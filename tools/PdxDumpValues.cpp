@@ -141,6 +141,13 @@ std::string TimestampText(double AMilliseconds) {
 }
 
 bool BcdText(const uint8_t* ABytes, int ADecimals, std::string& AText) {
+  std::string Decimal;
+  if (!AppendBcd(Decimal, ABytes, ADecimals)) return false;
+  AText = std::move(Decimal);
+  return true;
+}
+
+bool AppendBcd(std::string& AText, const uint8_t* ABytes, int ADecimals) {
   constexpr int Digits = 32;
   if (ADecimals < 0 || ADecimals > Digits) return false;
   // The sign bit is set for values of 0 and above; below 0 every digit is
@@ -165,7 +172,7 @@ bool BcdText(const uint8_t* ABytes, int ADecimals, std::string& AText) {
   if (ADecimals == 0 && !NonZero) *End++ = '0';
   char* Begin = Decimal + 1;
   if (Negative && NonZero) *--Begin = '-';
-  AText.assign(Begin, End);
+  AText.append(Begin, End);
   return true;
 }
 

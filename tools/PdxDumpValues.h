@@ -26,6 +26,8 @@ std::string TimestampText(double AMilliseconds);
 // digits after the point; false when a digit is not decimal or ADecimals is
 // more than its 32 digits.
 bool BcdText(const uint8_t* ABytes, int ADecimals, std::string& AText);
+// The same appended to AText; nothing appended when false.
+bool AppendBcd(std::string& AText, const uint8_t* ABytes, int ADecimals);
 
 // Two lower-case hexadecimal digits a byte.
 std::string HexText(const uint8_t* ABytes, size_t ACount);

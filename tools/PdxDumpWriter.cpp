@@ -63,7 +63,12 @@ void AppendJsonString(std::string& ALine, std::string_view AUtf8) {
 TPdxDumpWriter::TPdxDumpWriter(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::string ABlobProblem,
                                const TPdxDumpOptions& AOptions, std::ostream& AErr)
     : FTable(ATable), FOptions(AOptions), FValues(ATable, ABlobs, std::move(ABlobProblem), AOptions, AErr),
-      FText(FValues.Texts()) {}
+      FText(FValues.Texts()) {
+  for (int32_t I = 0; I < ATable.FieldCount(); ++I) {
+    const uint8_t Type = ATable.FieldInfos(I)->TypeVal();
+    FQuotedInLine.push_back(Type == ftDate || Type == ftTime || Type == ftTimestamp);
+  }
+}
 
 void TPdxDumpWriter::WriteJson(std::ostream& AOut, TPdxRecordCursor& ARecords) {
   const TPdxFileHeaderRecord Header = FTable.Header();
@@ -91,7 +96,16 @@ void TPdxDumpWriter::WriteJson(std::ostream& AOut, TPdxRecordCursor& ARecords) {
     Lines += '[';
     for (int32_t I = 0; I < Fields; ++I) {
       if (I > 0) Lines += ',';
-      const TPdxValue& Value = FValues.Read(Index, Record, I);
+      // A date or time comes into the line itself, after its opening quote.
+      const size_t Mark = Lines.size();
+      const bool Quoted = FQuotedInLine[static_cast<size_t>(I)];
+      if (Quoted) Lines += '"';
+      const TPdxValue& Value = FValues.Read(Index, Record, I, &Lines);
+      if (Value.InLine) {
+        if (Quoted) Lines += '"';
+        continue;
+      }
+      Lines.resize(Mark);
       switch (Value.Kind) {
         case TPdxValueKind::Null: Lines += "null"; break;
         case TPdxValueKind::Bytes:
@@ -132,7 +146,8 @@ void TPdxDumpWriter::WriteCsv(std::ostream& AOut, TPdxRecordCursor& ARecords) {
   for (const uint8_t* Record; (Record = ARecords.Next()) != nullptr; ++Index) {
     for (int32_t I = 0; I < Fields; ++I) {
       if (I > 0) Lines += ',';
-      const TPdxValue& Value = FValues.Read(Index, Record, I);
+      const TPdxValue& Value = FValues.Read(Index, Record, I, &Lines);
+      if (Value.InLine) continue;  // a number or a date, as it is
       if (Value.Kind == TPdxValueKind::Bytes) AppendHex(Lines, Value.Bytes.data(), Value.Bytes.size());
       else if (Value.Kind == TPdxValueKind::Text && !Value.Plain) AppendCsvCell(Lines, Value.Text);
       else Lines += Value.Text;  // numbers, true and false; nothing for null

@@ -34,4 +34,7 @@ class TPdxDumpWriter {
   TPdxDumpOptions FOptions;
   TPdxValueReader FValues;
   TTableText& FText;
+  // The fields whose values JSON quotes although they come into the line
+  // itself: dates and times.
+  std::vector<bool> FQuotedInLine;
 };
