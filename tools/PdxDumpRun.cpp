@@ -64,7 +64,8 @@ constexpr const char* Usage =
     "warning on stderr.\n"
     "With --sqlite, a line on stderr tells the progress when stderr is a terminal.\n"
     "Exit code 0; 1 when values could not be read or a table was not written; 2 for a usage\n"
-    "error, a file that is not a readable table or a database that cannot be opened.\n";
+    "error, a file that is not a readable table, a table refused, or a database that cannot\n"
+    "be opened.\n";
 
 constexpr const char* UsageLine =
     "(usage: PdxDump [--json | --sql[=sqlite|=postgresql] | --sqlite OUT.db [--replace]] [--codepage N] [--no-blobs] TABLE.DB...; "
@@ -214,7 +215,7 @@ int WriteTable(const Text& APath, const TRunOptions& AOptions, TPdxSqliteOutput*
     }
   } catch (const Exception& Error) {
     // The file failing while it is read.
-    AErr << OneLine("PdxDump: cannot read " + TextToUtf8(APath) + " on: " + Error.what()) << "\n";
+    AErr << OneLine("PdxDump: " + TextToUtf8(APath) + ": reading stopped: " + Error.what()) << "\n";
     return 2;
   }
   if (Records.RecordsPastTheEnd() > 0)
