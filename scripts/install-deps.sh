@@ -9,6 +9,8 @@ mode=${1:-all}
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libcereal-dev pxlib-dev hyperfine)
 # PdxDump's SQLite output.
 packages+=(libsqlite3-dev)
+# PdxDump's SQL, loaded in its tests by the sqlite3 shell and a PostgreSQL server.
+packages+=(sqlite3 postgresql)
 # The Linux install's test: desktop entry, MIME type, opening a file (gio;
 # xdg-open, and mimeopen, where it leaves a file under a prefix with a blank).
 packages+=(xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin libfile-mimeinfo-perl)
