@@ -216,6 +216,36 @@ std::vector<TSettingsLine> LinesNamedLike(TStream& AText, const Text& AWord, siz
   return Result;
 }
 
+TSettingsEntries ReadSettingsEntries(TStream& AText) {
+  TUnitReader Reader(AText);
+  TSettingsEntries Result;
+  Result.Encoding = Reader.ReadEncoding();
+  int64_t Line = 1;
+  bool AfterCR = false;
+  std::u16string Units;
+  const auto Take = [&] {
+    const size_t Equals = Units.find(u'=');
+    if (Equals != std::u16string::npos)
+      Result.Entries.push_back({Line, DecodeValue(Units.substr(0, Equals), Result.Encoding),
+                                DecodeValue(Units.substr(Equals + 1), Result.Encoding)});
+    Units.clear();
+  };
+  char16_t Unit;
+  while (Reader.Next(Unit) && Unit != u'\0') {
+    const bool WasAfterCR = AfterCR;
+    AfterCR = Unit == u'\r';
+    if (Unit == u'\r' || Unit == u'\n') {
+      if (Unit == u'\n' && WasAfterCR) continue;
+      Take();
+      ++Line;
+    } else {
+      Units += Unit;
+    }
+  }
+  Take();
+  return Result;
+}
+
 std::unique_ptr<TStream> TSettingsFile::OpenForReading(const Text& APath) {
   return platform::OpenFileForReading(APath);
 }
@@ -231,4 +261,8 @@ TSettingsMatch TSettingsFile::Find(const Text& AName, TNameForm AForm) {
 
 std::vector<TSettingsLine> TSettingsFile::LinesNamedLike(const Text& AWord) {
   return Read([&](TStream& AStream) { return ::LinesNamedLike(AStream, AWord); });
+}
+
+TSettingsEntries TSettingsFile::Entries() {
+  return Read([&](TStream& AStream) { return ReadSettingsEntries(AStream); });
 }
