@@ -96,7 +96,7 @@ FunctionEnd
 Function Finish
   System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i $Finishing) p.r1'
   ${If} $1 <> 0
-    System::Call 'kernel32::WaitForSingleObject(p r1, i 300000) i.r2'
+    System::Call 'kernel32::WaitForSingleObject(p r1, i -1) i.r2'
     System::Call 'kernel32::CloseHandle(p r1)'
   ${EndIf}
   ; The system may hold an ended program's file a moment longer.
@@ -221,8 +221,8 @@ Section "Remove"
   ; This program's own file: a copy run from elsewhere removes it now; run
   ; from the folder, it cannot remove itself, so a copy in the temporary
   ; folder waits for its end and removes it and the folder then.
-  ${If} $EXEPATH != "$INSTDIR\${UNINSTALLER}"
-    Delete "$INSTDIR\${UNINSTALLER}"
+  Delete "$INSTDIR\${UNINSTALLER}"
+  ${IfNot} ${FileExists} "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
   ${Else}
     GetTempFileName $R2
