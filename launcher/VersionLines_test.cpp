@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "core/Exceptions.h"
 #include "launcher/LaunchFacts.h"
 #include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
 #include "platform/PathText.h"
+#include "tests/support/FileLock.h"
 #include "tests/support/TestFiles.h"
 
 using Start_Kalventra::ListVersionLines;
@@ -108,13 +110,15 @@ TEST(VersionLines, AMissingOrUnreadableFileIsSaidSo) {
   EXPECT_EQ(None.File, Folder / u"Start.ini");
   EXPECT_TRUE(None.Lines.empty());
 
-  // A folder where the file should be: there, but no file to read.
-  std::filesystem::create_directory(Folder.Path() / "Start.ini");
+  // Held by a writer: there, and cannot be read, as the launch finds it.
+  WriteFileBytes(Folder.Path() / "Start.ini", "1030=x\n");
+  testing_support::THeldForWriting Writer(Folder / u"Start.ini");
+  ASSERT_TRUE(Writer.Held());
   TSettingsFile Unreadable(Folder / u"Start.ini");
   const TVersionListing Failed = ListVersionLines(Unreadable, Folder / u"Start.exe");
-  if (Failed.Exists) {
-    EXPECT_FALSE(Failed.ErrorKind.empty());
-  }
+  EXPECT_TRUE(Failed.Exists);
+  EXPECT_EQ(Failed.ErrorKind, EFOpenError::KindName);
+  EXPECT_FALSE(Failed.ErrorMessage.empty());
   EXPECT_TRUE(Failed.Lines.empty());
 }
 

@@ -940,4 +940,5 @@ TEST_F(ExplainLaunchE2E, TheListNamesEveryVersionLineAndWhatALaunchFindsThere) {
   EXPECT_EQ(Report.ExitCode, 1);
   EXPECT_EQ(ReportLine("\n" + Report.Output, "Settings file"), SettingsPath + " (absent)");
   EXPECT_EQ(Explain({u"--list", ToText(Harbour)}).ExitCode, 2);
+  EXPECT_NE(Explain({u"--help"}).Output.find("ExplainLaunch [--json] [--launcher PATH] --list"), std::string::npos);
 }
