@@ -220,14 +220,18 @@ TSettingsEntries ReadSettingsEntries(TStream& AText) {
   TUnitReader Reader(AText);
   TSettingsEntries Result;
   Result.Encoding = Reader.ReadEncoding();
+  // Kept as read, and decoded once the whole file has been seen.
+  struct TRaw {
+    int64_t Line;
+    std::u16string Name, Value;
+  };
+  std::vector<TRaw> Found;
   int64_t Line = 1;
   bool AfterCR = false;
   std::u16string Units;
   const auto Take = [&] {
     const size_t Equals = Units.find(u'=');
-    if (Equals != std::u16string::npos)
-      Result.Entries.push_back({Line, DecodeValue(Units.substr(0, Equals), Result.Encoding),
-                                DecodeValue(Units.substr(Equals + 1), Result.Encoding)});
+    if (Equals != std::u16string::npos) Found.push_back({Line, Units.substr(0, Equals), Units.substr(Equals + 1)});
     Units.clear();
   };
   char16_t Unit;
@@ -243,6 +247,10 @@ TSettingsEntries ReadSettingsEntries(TStream& AText) {
     }
   }
   Take();
+  if (Reader.UnmarkedUtf8()) Result.Encoding = TSettingsEncoding::Utf8Unmarked;
+  for (const TRaw& Each : Found)
+    Result.Entries.push_back(
+        {Each.Line, DecodeValue(Each.Name, Result.Encoding), DecodeValue(Each.Value, Result.Encoding)});
   return Result;
 }
 

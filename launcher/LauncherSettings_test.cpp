@@ -182,6 +182,7 @@ TEST(LauncherSettings, EntriesAgreeWithTheLookup) {
       {"names with blanks and signs", "1030 =x\n 1030=y\n+1030=z\n;1030=c\n", 4},
       {"NUL ends the text", std::string("1029=a\n\0" "1030=b\n", 15), 1},
       {"UTF-8", "\xEF\xBB\xBF" "1030=C:\\\xC3\x84.exe\r\n", 1},
+      {"UTF-8 without a mark", "1029=a\n1030=C:\\\xC3\x84.exe\r\n", 2},
       {"UTF-16 LE", Utf16Le(u"x\r\n1030=C:\\\u65E5.exe\r\n1031=\u00C4"), 2},
       {"UTF-16 BE", Utf16Be(u"1016=C:\\\u65E5.exe\r\n"), 1},
   };
@@ -199,7 +200,12 @@ TEST(LauncherSettings, EntriesAgreeWithTheLookup) {
       const TSettingsMatch Match = FindSettingLine(Stream, Entry.Name);
       EXPECT_EQ(Match.LineNumber, Entry.LineNumber) << C.Name << ": " << TextToUtf8(Entry.Name);
       EXPECT_EQ(Match.Value, Entry.Value) << C.Name << ": " << TextToUtf8(Entry.Name);
-      EXPECT_EQ(Match.Encoding, Entries.Encoding) << C.Name;
+      // Without a mark, the lookup looks at the whole file only for a value
+      // that is not ASCII.
+      const bool Ascii = std::all_of(Entry.Value.begin(), Entry.Value.end(), [](char16_t U) { return U < 0x80; });
+      if (Entries.Encoding != TSettingsEncoding::Utf8Unmarked || !Ascii) {
+        EXPECT_EQ(Match.Encoding, Entries.Encoding) << C.Name;
+      }
     }
   }
 }
