@@ -22,6 +22,7 @@ SetCompressor /SOLID lzma
 !include MUI2.nsh
 
 !include "${KAL_SOURCE}/KalventraNames.nsh"
+!include "${KAL_SOURCE}/SameBytes.nsh"
 !define OPEN_COMMAND '"$INSTDIR\${LAUNCHER}" "%1"'
 !define ICON_REF '"$INSTDIR\${LAUNCHER}",0'
 
@@ -138,42 +139,8 @@ Section "Install"
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
 
-; Sets $0 to 1 when the files $1 and $2 hold the same bytes, else to 0.
-Function SameBytes
-  StrCpy $0 0
-  ClearErrors
-  FileOpen $3 $1 r
-  ${If} ${Errors}
-    Return
-  ${EndIf}
-  FileOpen $4 $2 r
-  ${IfNot} ${Errors}
-    ${Do}
-      StrCpy $7 0
-      StrCpy $8 0
-      ClearErrors
-      FileReadByte $3 $5
-      IfErrors 0 +2
-        StrCpy $7 1
-      ClearErrors
-      FileReadByte $4 $6
-      IfErrors 0 +2
-        StrCpy $8 1
-      ${If} $7 == 1
-      ${AndIf} $8 == 1
-        StrCpy $0 1
-        ${Break}
-      ${EndIf}
-      ${If} $7 != $8
-      ${OrIf} $5 != $6
-        ${Break}
-      ${EndIf}
-    ${Loop}
-    FileClose $4
-  ${EndIf}
-  FileClose $3
-FunctionEnd
-
+; The finish page: the option checked only while the settings file is still
+; the template.
 Function FinishShow
   InitPluginsDir
   File "/oname=$PLUGINSDIR\template.ini" "${KAL_SOURCE}/${SETTINGS}"

@@ -27,6 +27,7 @@ SetCompressor /SOLID lzma
 !include WordFunc.nsh
 !include MUI2.nsh
 !include "${KAL_SOURCE}/KalventraNames.nsh"
+!include "${KAL_SOURCE}/SameBytes.nsh"
 
 Name "${PRODUCT}"
 Caption "${PRODUCT} ${KAL_VERSION} Uninstall"
@@ -71,6 +72,13 @@ Function .onInit
   ClearErrors
   ${GetOptions} $R0 "/FINISH=" $Finishing
   ${If} $Finishing != ""
+    ; Only a copy, and only for an installation already taken back.
+    ReadRegStr $0 HKLM "${OWN_KEY}" "InstallDir"
+    ${If} $EXEPATH == "$INSTDIR\${UNINSTALLER}"
+    ${OrIf} $0 == $INSTDIR
+      SetErrorLevel ${EXIT_REFUSED}
+      Quit
+    ${EndIf}
     Call Finish
     SetErrorLevel 0
     Quit
@@ -111,43 +119,6 @@ Function Finish
   RMDir "$INSTDIR"
   System::Call 'kernel32::MoveFileExW(w "$EXEPATH", p 0, i 4)'
   System::Call 'kernel32::MoveFileExW(w "$EXEDIR", p 0, i 4)'
-FunctionEnd
-
-; Sets $0 to 1 when the files $1 and $2 hold the same bytes, else to 0.
-Function SameBytes
-  StrCpy $0 0
-  ClearErrors
-  FileOpen $3 $1 r
-  ${If} ${Errors}
-    Return
-  ${EndIf}
-  FileOpen $4 $2 r
-  ${IfNot} ${Errors}
-    ${Do}
-      ; $7 and $8: 1 once a file has no more bytes.
-      StrCpy $7 0
-      StrCpy $8 0
-      ClearErrors
-      FileReadByte $3 $5
-      IfErrors 0 +2
-        StrCpy $7 1
-      ClearErrors
-      FileReadByte $4 $6
-      IfErrors 0 +2
-        StrCpy $8 1
-      ${If} $7 == 1
-      ${AndIf} $8 == 1
-        StrCpy $0 1
-        ${Break}
-      ${EndIf}
-      ${If} $7 != $8
-      ${OrIf} $5 != $6
-        ${Break}
-      ${EndIf}
-    ${Loop}
-    FileClose $4
-  ${EndIf}
-  FileClose $3
 FunctionEnd
 
 Section "Remove"
