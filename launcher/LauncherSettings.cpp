@@ -216,6 +216,44 @@ std::vector<TSettingsLine> LinesNamedLike(TStream& AText, const Text& AWord, siz
   return Result;
 }
 
+TSettingsEntries ReadSettingsEntries(TStream& AText) {
+  TUnitReader Reader(AText);
+  TSettingsEntries Result;
+  Result.Encoding = Reader.ReadEncoding();
+  // Kept as read, and decoded once the whole file has been seen.
+  struct TRaw {
+    int64_t Line;
+    std::u16string Name, Value;
+  };
+  std::vector<TRaw> Found;
+  int64_t Line = 1;
+  bool AfterCR = false;
+  std::u16string Units;
+  const auto Take = [&] {
+    const size_t Equals = Units.find(u'=');
+    if (Equals != std::u16string::npos) Found.push_back({Line, Units.substr(0, Equals), Units.substr(Equals + 1)});
+    Units.clear();
+  };
+  char16_t Unit;
+  while (Reader.Next(Unit) && Unit != u'\0') {
+    const bool WasAfterCR = AfterCR;
+    AfterCR = Unit == u'\r';
+    if (Unit == u'\r' || Unit == u'\n') {
+      if (Unit == u'\n' && WasAfterCR) continue;
+      Take();
+      ++Line;
+    } else {
+      Units += Unit;
+    }
+  }
+  Take();
+  if (Reader.UnmarkedUtf8()) Result.Encoding = TSettingsEncoding::Utf8Unmarked;
+  for (const TRaw& Each : Found)
+    Result.Entries.push_back(
+        {Each.Line, DecodeValue(Each.Name, Result.Encoding), DecodeValue(Each.Value, Result.Encoding)});
+  return Result;
+}
+
 std::unique_ptr<TStream> TSettingsFile::OpenForReading(const Text& APath) {
   return platform::OpenFileForReading(APath);
 }
@@ -231,4 +269,8 @@ TSettingsMatch TSettingsFile::Find(const Text& AName, TNameForm AForm) {
 
 std::vector<TSettingsLine> TSettingsFile::LinesNamedLike(const Text& AWord) {
   return Read([&](TStream& AStream) { return ::LinesNamedLike(AStream, AWord); });
+}
+
+TSettingsEntries TSettingsFile::Entries() {
+  return Read([&](TStream& AStream) { return ReadSettingsEntries(AStream); });
 }

@@ -54,6 +54,19 @@ struct TSettingsLine {
 // "#" first, after blanks) are passed over.
 std::vector<TSettingsLine> LinesNamedLike(TStream& AText, const Text& AWord, size_t AMostUnits = 400);
 
+// Every line of the file that has an "=": the name before the first "="
+// and the value after it, decoded, neither trimmed; in file order.
+struct TSettingsEntry {
+  int64_t LineNumber = 0;
+  Text Name;
+  Text Value;
+};
+struct TSettingsEntries {
+  TSettingsEncoding Encoding = TSettingsEncoding::Ansi;
+  std::vector<TSettingsEntry> Entries;
+};
+TSettingsEntries ReadSettingsEntries(TStream& AText);
+
 // The launcher's settings file as one launch sees it: probed and opened
 // once, whatever number of lines is looked up in it, so that a file that was
 // missing, could not be opened or failed a read stays so for the whole
@@ -67,6 +80,7 @@ class TSettingsFile {
   // again once one was raised.
   TSettingsMatch Find(const Text& AName, TNameForm AForm = TNameForm::Exact);
   std::vector<TSettingsLine> LinesNamedLike(const Text& AWord);
+  TSettingsEntries Entries();
 
  private:
   // Reads the file from its start; an error is kept for every later read.

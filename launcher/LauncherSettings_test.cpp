@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/Exceptions.h"
@@ -165,4 +166,46 @@ TEST(LauncherSettings, AFileBeingWrittenCannotBeRead) {
   testing_support::THeldForWriting Writer(Folder / u"Start.ini");
   ASSERT_TRUE(Writer.Held());
   EXPECT_THROW(TSettingsFile(Folder / u"Start.ini").Find(u"1030"), EFOpenError);
+}
+
+// The entries name each line as the lookup reads it: the first entry of a
+// name is the line the lookup finds, with the same value.
+TEST(LauncherSettings, EntriesAgreeWithTheLookup) {
+  struct Case {
+    const char* Name;
+    std::string Content;
+    size_t Entries;
+  };
+  const std::vector<Case> Cases = {
+      {"line ends of every kind", "[S]\r\n1029=a\r1030=b\n\n1031=c\r\n\r\n1032=d", 4},
+      {"an equals in the value, an empty value", "1030==w\n1031=\n", 2},
+      {"names with blanks and signs", "1030 =x\n 1030=y\n+1030=z\n;1030=c\n", 4},
+      {"NUL ends the text", std::string("1029=a\n\0" "1030=b\n", 15), 1},
+      {"UTF-8", "\xEF\xBB\xBF" "1030=C:\\\xC3\x84.exe\r\n", 1},
+      {"UTF-8 without a mark", "1029=a\n1030=C:\\\xC3\x84.exe\r\n", 2},
+      {"UTF-16 LE", Utf16Le(u"x\r\n1030=C:\\\u65E5.exe\r\n1031=\u00C4"), 2},
+      {"UTF-16 BE", Utf16Be(u"1016=C:\\\u65E5.exe\r\n"), 1},
+  };
+  for (const Case& C : Cases) {
+    TMemoryStream Stream;
+    Stream.Write(C.Content.data(), static_cast<int32_t>(C.Content.size()));
+    Stream.SetPosition(0);
+    const TSettingsEntries Entries = ReadSettingsEntries(Stream);
+    EXPECT_EQ(Entries.Entries.size(), C.Entries) << C.Name;
+    std::vector<Text> Seen;
+    for (const TSettingsEntry& Entry : Entries.Entries) {
+      if (std::find(Seen.begin(), Seen.end(), Entry.Name) != Seen.end()) continue;
+      Seen.push_back(Entry.Name);
+      Stream.SetPosition(0);
+      const TSettingsMatch Match = FindSettingLine(Stream, Entry.Name);
+      EXPECT_EQ(Match.LineNumber, Entry.LineNumber) << C.Name << ": " << TextToUtf8(Entry.Name);
+      EXPECT_EQ(Match.Value, Entry.Value) << C.Name << ": " << TextToUtf8(Entry.Name);
+      // Without a mark, the lookup looks at the whole file only for a value
+      // that is not ASCII.
+      const bool Ascii = std::all_of(Entry.Value.begin(), Entry.Value.end(), [](char16_t U) { return U < 0x80; });
+      if (Entries.Encoding != TSettingsEncoding::Utf8Unmarked || !Ascii) {
+        EXPECT_EQ(Match.Encoding, Entries.Encoding) << C.Name;
+      }
+    }
+  }
 }

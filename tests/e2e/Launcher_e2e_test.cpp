@@ -1061,3 +1061,47 @@ TEST_F(ExplainLaunchE2E, AProgramWrittenWithSlashesRunsInItsOwnFolder) {
   // The folder the system reports, in its own form.
   EXPECT_EQ(Record.at("cwd"), TextToUtf8(ToText(Suite)));
 }
+
+// The list of version lines, and the launch that agrees with it: the line
+// it calls found is the one the launcher starts.
+TEST_F(ExplainLaunchE2E, TheListNamesEveryVersionLineAndWhatALaunchFindsThere) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  const std::string Missing = TextToUtf8(ToText(Suite / "gone" / "SONDRAVE.EXE"));
+  const std::string Line1030 = SuiteLine(1030).substr(0, SuiteLine(1030).size() - 2);
+  Settings(";1030=C:\\Program Files\\Kalventra\\KALVENTRA.EXE\r\n; example\r\n" + SuiteLine(1030) + "1020=" + Missing +
+           "\r\n1030=C:\\other.exe\r\n1031 =x\r\n");
+  auto Report = Explain({u"--list"});
+  EXPECT_EQ(Report.ExitCode, 0) << Report.Output;
+  const std::string SettingsPath = TextToUtf8(ToText(fs::path(Launcher).replace_extension(".ini")));
+  EXPECT_EQ(ReportLine("\n" + Report.Output, "Settings file"), SettingsPath);
+  EXPECT_EQ(ReportLine(Report.Output, "Version lines"), "4");
+  const std::string Listed = Report.Output.substr(Report.Output.find("Version lines:"));
+  const std::string Expected = "  " + Line1030 + "  (line 3)  found\n  1020=" + Missing + "  (line 4)  not found: " +
+                               TextToUtf8(platform::NoSuchFileText()) +
+                               "\n  1030=C:\\other.exe  (line 5)  ignored, line 3 wins\n"
+                               "  1031 =x  (line 6)  never matches: blanks around the version (nothing is trimmed)\n";
+  EXPECT_EQ(Listed.substr(Listed.find('\n') + 1), Expected) << Report.Output;
+
+  const auto AsJson = Explain({u"--json", u"--list"});
+  EXPECT_EQ(AsJson.ExitCode, 0);
+  EXPECT_NE(AsJson.Output.find("{\"line\":3,\"text\":" + TextToUtf8(JsonString(Utf8ToText(Line1030))) +
+                             ",\"version\":1030,"),
+            std::string::npos)
+      << AsJson.Output;
+  EXPECT_NE(AsJson.Output.find("\"state\":\"found\",\"winningLine\":null,\"program\":" + Json(SuiteProgram) +
+                             ",\"programExists\":true,\"programStarts\":true"),
+            std::string::npos)
+      << AsJson.Output;
+  EXPECT_TRUE(NothingStarted());
+  // The launcher starts what the list found.
+  EXPECT_EQ(Run(ToText(Harbour)).ExitCode, 0);
+  ExpectStartedWith(Harbour);
+
+  // No settings file: said, with its path, and no version is recognized.
+  fs::remove(fs::path(Launcher).replace_extension(".ini"));
+  Report = Explain({u"--list"});
+  EXPECT_EQ(Report.ExitCode, 1);
+  EXPECT_EQ(ReportLine("\n" + Report.Output, "Settings file"), SettingsPath + " (absent)");
+  EXPECT_EQ(Explain({u"--list", ToText(Harbour)}).ExitCode, 2);
+  EXPECT_NE(Explain({u"--help"}).Output.find("ExplainLaunch [--json] [--launcher PATH] --list"), std::string::npos);
+}
