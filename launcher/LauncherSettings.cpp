@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/MemoryStream.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/Files.h"
 #include "platform/PathText.h"
@@ -30,7 +31,11 @@ namespace {
 // The text's code units (bytes, or UTF-16 units), read in blocks.
 class TUnitReader {
  public:
-  explicit TUnitReader(TStream& AStream) : FStream(AStream), FBuffer(65536), FSize(AStream.Size()) {}
+  // A block of the file at a time, no larger than the file.
+  explicit TUnitReader(TStream& AStream)
+      : FStream(AStream),
+        FBuffer(static_cast<size_t>(std::clamp<int64_t>(AStream.Size(), 16, 65536))),
+        FSize(AStream.Size()) {}
 
   // Reads the byte-order mark, if any, and leaves the reader after it.
   TSettingsEncoding ReadEncoding() {
@@ -255,7 +260,14 @@ TSettingsEntries ReadSettingsEntries(TStream& AText) {
 }
 
 std::unique_ptr<TStream> TSettingsFile::OpenForReading(const Text& APath) {
-  return platform::OpenFileForReading(APath);
+  std::unique_ptr<TStream> File = platform::OpenFileForReading(APath);
+  // A settings file is a few lines: read once, and every lookup after the
+  // first reads memory. A large one is read as it is looked through.
+  constexpr int64_t MostKept = 65536;
+  if (File->Size() > MostKept) return File;
+  auto Kept = std::make_unique<TMemoryStream>();
+  Kept->CopyFrom(*File, 0);
+  return Kept;
 }
 
 bool TSettingsFile::Exists() {
