@@ -9,11 +9,21 @@
 ;   KAL_PROGRAMS  a file of "!insertmacro KalProgram NAME.exe" lines
 ;   KAL_SOURCE    this folder (settings template, icon)
 ;   KAL_OUTFILE   the installer to write
+; and, to sign the uninstaller and the installer as they are made:
+;   KAL_SIGN                the signing script (sign-windows.sh)
+;   KAL_SIGNED_UNINSTALLER  where a copy of the signed uninstaller is kept
 
 Unicode true
 ManifestDPIAware true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
+; No build's file times in the installer: builds of one commit give the
+; same bytes. Installed files get the time they were installed.
+SetDateSave off
+!ifdef KAL_SIGN
+  !uninstfinalize 'bash "${KAL_SIGN}" "%1" && cp "%1" "${KAL_SIGNED_UNINSTALLER}"' = 0
+  !finalize 'bash "${KAL_SIGN}" "%1"' = 0
+!endif
 
 !include LogicLib.nsh
 !include FileFunc.nsh
