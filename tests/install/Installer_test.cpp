@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +164,39 @@ void WriteString(const std::wstring& AKey, const std::wstring& AName, const std:
   ::RegSetValueExW(Key, AName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(AValue.c_str()),
                    static_cast<DWORD>((AValue.size() + 1) * sizeof(wchar_t)));
   ::RegCloseKey(Key);
+}
+
+// What a program's PE header tells of how it was built: its link time, and
+// whether it still carries symbols or debug sections (their names are longer
+// than a section name's 8 bytes: "/N", an offset into the symbols' strings).
+struct TBuildTraces {
+  uint32_t TimeStamp = 0;
+  uint32_t Symbols = 0;
+  std::vector<std::string> DebugSections;
+};
+
+std::optional<TBuildTraces> ReadBuildTraces(const std::string& AProgram) {
+  const auto At = [&](size_t AOffset, size_t ASize) {
+    uint32_t Value = 0;
+    for (size_t I = ASize; I-- > 0;) Value = Value << 8 | static_cast<unsigned char>(AProgram.at(AOffset + I));
+    return Value;
+  };
+  try {
+    const size_t Coff = At(0x3C, 4) + 4;
+    if (AProgram.compare(Coff - 4, 4, std::string("PE\0\0", 4)) != 0) return std::nullopt;
+    TBuildTraces Traces;
+    Traces.TimeStamp = At(Coff + 4, 4);
+    Traces.Symbols = At(Coff + 12, 4);
+    const size_t Sections = Coff + 20 + At(Coff + 16, 2);
+    for (size_t I = 0; I < At(Coff + 2, 2); ++I) {
+      std::string Name = AProgram.substr(Sections + I * 40, 8);
+      Name.resize(Name.find('\0') == std::string::npos ? Name.size() : Name.find('\0'));
+      if (Name.starts_with("/") || Name.starts_with(".debug")) Traces.DebugSections.push_back(Name);
+    }
+    return Traces;
+  } catch (const std::out_of_range&) {
+    return std::nullopt;
+  }
 }
 
 class Installer : public ::testing::Test {
@@ -381,5 +416,23 @@ TEST_F(Installer, UninstallingTwiceOrAfterTheFolderWasDeletedIsClean) {
   ASSERT_EQ(Setup(Folder), 0u);
   RemoveByHand(Folder);
   ASSERT_EQ(RunAndWait(InPlace), 0u);
+  ExpectNothingLeft();
+}
+
+// The programs a release ships: stripped, without a link time, the very
+// files of the build's release folder.
+TEST_F(Installer, TheInstalledProgramsAreTheReleasesStrippedOnes) {
+  ASSERT_EQ(Setup(Folder), 0u);
+  for (const wchar_t* Each : {L"Start_Kalventra.exe", L"PdxDump.exe", L"ExplainLaunch.exe"}) {
+    SCOPED_TRACE(Utf8(Each));
+    const std::string Installed = ReadFileBytes(Folder / Each);
+    EXPECT_EQ(Installed, ReadFileBytes(BesideUs(L"..") / L"release" / Each));
+    const std::optional<TBuildTraces> Traces = ReadBuildTraces(Installed);
+    ASSERT_TRUE(Traces) << "no PE header";
+    EXPECT_EQ(Traces->TimeStamp, 0u);
+    EXPECT_EQ(Traces->Symbols, 0u);
+    EXPECT_EQ(Traces->DebugSections, std::vector<std::string>());
+  }
+  ASSERT_EQ(Uninstall(), 0u);
   ExpectNothingLeft();
 }
