@@ -6,7 +6,8 @@
 #
 #   A  this checkout, the release's time by default (the last commit's), unsigned
 #   B  a copy of it under another path, built later, SOURCE_DATE_EPOCH given
-#      as that same time, signed with a certificate made for the run
+#      as that same time, signed with a certificate made for the run and
+#      time-stamped by a stand-in server (tests/release/timestamp-server.pl)
 #
 # Each build is the Debian package (dev, target deb) and the Windows
 # release (win32, target installer) only. scripts/test-all.sh runs it; alone
@@ -18,7 +19,7 @@ checkout=$PWD
 [ "${KAL_DEPS_DONE:-}" = 1 ] || scripts/install-deps.sh all || exit 1
 # Build A takes the default time; B is given it.
 unset SOURCE_DATE_EPOCH
-export LC_ALL=C
+export LC_ALL=C TZ=UTC
 started=$(date +%s)
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalventra-release-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -60,19 +61,45 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/signer.key" -out "$work
   openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" -out "$work/signer.p12" \
     -passout env:KAL_RELEASE_TEST_PASSWORD || { echo "release test: no certificate could be made" >&2; exit 1; }
 unset KAL_RELEASE_TEST_PASSWORD
+# And a time-stamp server's, for the stand-in server on this machine.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/tsa.key" -out "$work/tsa.pem" -days 2 \
+  -subj "/CN=Kalventra release test time stamps" -addext "extendedKeyUsage=critical,timeStamping" 2>/dev/null ||
+  { echo "release test: no time-stamp certificate could be made" >&2; exit 1; }
+mkdir "$work/tsa"
+echo 01 >"$work/tsa/serial"
+cat >"$work/tsa.cnf" <<CONF
+[ tsa ]
+default_tsa = here
+[ here ]
+serial = $work/tsa/serial
+signer_cert = $work/tsa.pem
+signer_key = $work/tsa.key
+signer_digest = sha256
+default_policy = 1.3.6.1.4.1.99999.1
+digests = sha256
+accuracy = secs:1
+ess_cert_id_chain = no
+CONF
 
-# The sources as they are here, tracked and new files alike (built output
-# and ignored files left out), under a longer path.
+# The checkout's files as they are here, under a longer path: those git
+# tracks (a file not yet added is no part of the commit, nor is what the
+# builds and tests left in the checkout).
 copy="$work/another-checkout-folder/kalventra"
 mkdir -p "$copy"
-git -c safe.directory="$checkout" ls-files -z --cached --others --exclude-standard |
+git -c safe.directory="$checkout" ls-files -z --cached |
   tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -xf - -C "$copy"
 
 build a "$checkout"
 built_a=$?
+coproc TSA { exec perl tests/release/timestamp-server.pl "$work/tsa.cnf" "$work/tsa"; }
+tsa_pid=$TSA_PID
+trap 'kill "$tsa_pid" 2>/dev/null; rm -rf "$work"' EXIT
+read -r -t 60 port <&"${TSA[0]}" || { echo "release test: the stand-in time-stamp server did not start" >&2; exit 1; }
 SOURCE_DATE_EPOCH=$epoch KAL_RELEASE_TEST_PASSWORD=$password build b "$copy" \
-  -DKAL_SIGN_PKCS12="$work/signer.p12" -DKAL_SIGN_PASSWORD_ENV=KAL_RELEASE_TEST_PASSWORD
+  -DKAL_SIGN_PKCS12="$work/signer.p12" -DKAL_SIGN_PASSWORD_ENV=KAL_RELEASE_TEST_PASSWORD \
+  -DKAL_SIGN_TIMESTAMP_URL="http://127.0.0.1:$port/"
 built_b=$?
+kill "$tsa_pid" 2>/dev/null
 if [ "$built_a" -ne 0 ] || [ "$built_b" -ne 0 ]; then
   echo "release test: $failures failed"
   exit 1
@@ -92,7 +119,7 @@ done
 dpkg-deb -x "$a/dev/release/$deb" "$work/deb"
 dpkg-deb --fsys-tarfile "$a/dev/release/$deb" | tar -tv --full-time >"$work/deb-listing"
 check "the package's file times are the last commit's at the latest" \
-  awk -v limit="$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')" '$4 " " $5 > limit { print "  " $0; late = 1 } END { exit late }' \
+  awk -v limit="$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')" '$4 " " $5 > limit { if (late++ < 3) print "  " $0 } END { exit late > 0 }' \
   "$work/deb-listing"
 check "the package's changelog is dated with the last commit" \
   sh -c "zcat '$work/deb/usr/share/doc/kalventra-launcher/changelog.gz' | grep -qF '$(date -u -d "@$epoch" '+%a, %d %b %Y %H:%M:%S +0000')'"
@@ -120,8 +147,9 @@ check "build A says its Windows programs are unsigned" \
   grep -q "Unsigned Windows programs and installer: no code-signing certificate (KAL_SIGN_PKCS12)" "$work/a.log"
 signed=("${programs[@]/#/$b/win32/release/}" "$b/win32/release/$setup" "$b/win32/install/signed/Uninstall.exe")
 for file in "${signed[@]}"; do
-  check "$(basename "$file") of build B carries a valid signature" \
-    sh -c "osslsigncode verify -CAfile '$work/signer.pem' -in '$file' >'$work/verify.log' 2>&1 || { cat '$work/verify.log'; exit 1; }"
+  check "$(basename "$file") of build B carries a valid signature with a valid time stamp" \
+    sh -c "osslsigncode verify -CAfile '$work/signer.pem' -TSA-CAfile '$work/tsa.pem' -in '$file' >'$work/verify.log' 2>&1 &&
+      grep -q '^Timestamp Server Signature verification: ok' '$work/verify.log' || { cat '$work/verify.log'; exit 1; }"
 done
 for each in "${programs[@]}"; do
   # What a user who built A does with the release's signature.

@@ -167,8 +167,8 @@ void WriteString(const std::wstring& AKey, const std::wstring& AName, const std:
 }
 
 // What a program's PE header tells of how it was built: its link time, and
-// whether it still carries symbols or debug sections (their names are longer
-// than a section name's 8 bytes: "/N", an offset into the symbols' strings).
+// whether it still carries symbols or debug sections. A name longer than a
+// section name's 8 bytes is "/N": at offset N of the strings after the symbols.
 struct TBuildTraces {
   uint32_t TimeStamp = 0;
   uint32_t Symbols = 0;
@@ -187,14 +187,19 @@ std::optional<TBuildTraces> ReadBuildTraces(const std::string& AProgram) {
     TBuildTraces Traces;
     Traces.TimeStamp = At(Coff + 4, 4);
     Traces.Symbols = At(Coff + 12, 4);
+    const size_t Strings = At(Coff + 8, 4) + 18 * size_t{Traces.Symbols};
     const size_t Sections = Coff + 20 + At(Coff + 16, 2);
     for (size_t I = 0; I < At(Coff + 2, 2); ++I) {
       std::string Name = AProgram.substr(Sections + I * 40, 8);
-      Name.resize(Name.find('\0') == std::string::npos ? Name.size() : Name.find('\0'));
-      if (Name.starts_with("/") || Name.starts_with(".debug")) Traces.DebugSections.push_back(Name);
+      Name = Name.substr(0, Name.find('\0'));
+      if (Name.starts_with("/")) {
+        const size_t Start = Strings + std::stoul(Name.substr(1));
+        Name = AProgram.substr(Start, AProgram.find('\0', Start) - Start);
+      }
+      if (Name.starts_with(".debug")) Traces.DebugSections.push_back(Name);
     }
     return Traces;
-  } catch (const std::out_of_range&) {
+  } catch (const std::logic_error&) {  // out of the file's bytes, or "/N" without a number
     return std::nullopt;
   }
 }
