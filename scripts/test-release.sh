@@ -47,8 +47,11 @@ build() {
   shift 2
   echo "=== build $name: $source into $work/$name"
   {
-    (cd "$source" && cmake --preset dev -B "$work/$name/dev" && cmake --build "$work/$name/dev" --target deb) &&
-    (cd "$source" && cmake --preset win32 -B "$work/$name/win32" "$@" && cmake --build "$work/$name/win32" --target installer)
+    (cd "$source" && cmake --preset win32 -B "$work/$name/win32" "$@" && cmake --build "$work/$name/win32" --target installer) &&
+    # The package brings the Windows launcher's installer of the same build.
+    (cd "$source" && cmake --preset dev -B "$work/$name/dev" \
+       -DKAL_WINDOWS_SETUP="$work/$name/win32/install/unsigned/$setup" &&
+     cmake --build "$work/$name/dev" --target deb)
   } >"$work/$name.log" 2>&1 || { cat "$work/$name.log"; fail "build $name"; return 1; }
 }
 
