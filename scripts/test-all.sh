@@ -79,4 +79,4 @@ KAL_DEPS_DONE=1 bash scripts/test-package.sh
 wait "$guest_image_pid" || status=$?
 cat "$guest_image_log"
 [ "$status" -eq 0 ] || exit "$status"
-bash scripts/test-guest.sh
+KAL_DEPS_DONE=1 bash scripts/test-guest.sh
