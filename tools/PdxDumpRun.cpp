@@ -251,5 +251,9 @@ int RunPdxDump(const std::vector<Text>& AArguments, std::ostream& AOut, std::ost
   int Code = 0;
   for (const Text* Path : Options.Tables)
     Code = std::max(Code, WriteTable(*Path, Options, Database.get(), Progress, AOut, AErr));
+  if (std::string Why; Database && !Database->Finish(Why)) {
+    AErr << OneLine("PdxDump: cannot make " + TextToUtf8(*Options.Database) + ": " + Why) << "\n";
+    Code = 2;
+  }
   return Code;
 }
