@@ -99,14 +99,16 @@ std::unique_ptr<TPdxSqliteOutput> TPdxSqliteOutput::Open(const Text& APath, std:
     return nullptr;
   }
   sqlite3_busy_timeout(Database, 5000);
-  // Room for the pages of a table being written; the rest goes to the file.
-  Output->Execute("PRAGMA cache_size = -16384");
-  if (!NewFile.empty()) {
+  if (NewFile.empty()) {
+    // Room for the pages of a table being written; the rest goes to the file.
+    Output->Execute("PRAGMA cache_size = -16384");
+  } else {
     // Nothing of the user's is in the file until it gets its name, so the
     // care that keeps a database whole through a crash is not needed: the
     // journal that rolls back a table not written is kept in memory, and
     // the disk is waited for once, at Finish. Big pages: fewer writes, and
-    // fewer pages to split as rows come in.
+    // fewer pages to split as rows come in. Pages go to the file as they
+    // fill, with no journal to write first, so a small cache does.
     Output->Execute("PRAGMA page_size = 65536");
     Output->Execute("PRAGMA cache_size = -2048");
     Output->Execute("PRAGMA journal_mode = MEMORY");

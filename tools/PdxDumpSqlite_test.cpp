@@ -333,7 +333,8 @@ TEST_F(PdxDumpSqliteTest, ARunThatWritesNoTableLeavesNoDatabase) {
     FailedWithinRecords += Run.Err.find("failed while it was read") != std::string::npos ? 1 : 0;
     std::vector<std::string> Expected;
     for (const auto& [Name, Count] : {std::pair{std::string("a"), 12000}, {"b", 16000}})
-      if (Run.Err.find("/" + Name + ".db") == std::string::npos && Run.Err.find("\"" + Name + "\"") == std::string::npos)
+      if (Run.Err.find(Name + ".db ") == std::string::npos && Run.Err.find(Name + ".db:") == std::string::npos &&
+          Run.Err.find("\"" + Name + "\"") == std::string::npos)
         Expected.push_back("[\"" + Name + "\"," + std::to_string(Count) + "]");
     if (Expected.empty()) {
       EXPECT_FALSE(std::filesystem::exists(ToPath(Output))) << "operation " << N;
