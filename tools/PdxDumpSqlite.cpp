@@ -76,7 +76,8 @@ std::unique_ptr<TPdxSqliteOutput> TPdxSqliteOutput::Open(const Text& APath, std:
   if (APath != u":memory:" && !platform::ReadAttributes(APath, Attributes)) {
     // A name of its own: a file left by a run that was killed stays as it is.
     for (int I = 1; I <= 100; ++I) {
-      const Text Candidate = APath + u".partial" + (I > 1 ? Utf8ToText("-" + std::to_string(I)) : Text());
+      Text Candidate = APath + u".partial";
+      if (I > 1) Candidate += Utf8ToText("-" + std::to_string(I));
       if (platform::CreateNewFile(Candidate)) {
         NewFile = Candidate;
         break;
