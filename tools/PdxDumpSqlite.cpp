@@ -77,7 +77,7 @@ std::unique_ptr<TPdxSqliteOutput> TPdxSqliteOutput::Open(const Text& APath, std:
     // A name of its own: a file left by a run that was killed stays as it is.
     for (int I = 1; I <= 100; ++I) {
       Text Candidate = APath + u".partial";
-      if (I > 1) Candidate += Utf8ToText("-" + std::to_string(I));
+      if (I > 1) (Candidate += u"-") += Utf8ToText(std::to_string(I));
       if (platform::CreateNewFile(Candidate)) {
         NewFile = Candidate;
         break;
