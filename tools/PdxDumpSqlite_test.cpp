@@ -341,14 +341,15 @@ TEST_F(PdxDumpSqliteTest, ARunThatWritesNoTableLeavesNoDatabase) {
     } else {
       std::vector<std::string> Found;
       TDatabase Database(Output);
-      for (const std::string& Name : {"a", "b"})
+      for (const std::string Name : {"a", "b"})
         if (Database.JsonRows("SELECT 1 FROM sqlite_master WHERE name = '" + Name + "'").size() == 1)
           Found.push_back(Database.JsonRows("SELECT '" + Name + "', count(*) FROM " + Name)[0]);
       EXPECT_EQ(Found, Expected) << "operation " << N << ": " << Run.Err;
     }
     // Only a removal that fails leaves the file that was being written.
-    if (Files.Failed()->Kind != testing_support::TFileOperationKind::Delete)
+    if (Files.Failed()->Kind != testing_support::TFileOperationKind::Delete) {
       EXPECT_EQ(NamesStartingWith(Folder.Path(), "out.db.partial"), std::vector<std::string>{}) << "operation " << N;
+    }
   }
   EXPECT_GE(FailedWithinRecords, 2);
 }
