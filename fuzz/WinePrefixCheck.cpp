@@ -301,15 +301,30 @@ std::string CheckWinePrefixMapping(const uint8_t* AData, size_t ASize) {
     return std::string();
   }
 
-  // "X:\" and the names, "\" between them.
+  // "X:\" and the names after a drive's folder, "\" between them: the
+  // path's names as spelt, or where its links lead (the part that is there
+  // followed, the names after it kept).
   if (Form.Path.size() < 3 || Form.Path[1] != u':' || Form.Path[2] != u'\\') return "the Windows form is not X:\\...";
-  bool KnownDrive = false;
-  for (const auto& Drive : Drives) KnownDrive = KnownDrive || Drive.first == Form.Path[0];
-  if (!KnownDrive) return "the Windows form's drive is none of the prefix's";
-  const Text Rest = Form.Path.substr(3);
-  if (!Rest.empty() && (Rest.front() == u'\\' || Rest.back() == u'\\' || Rest.find(u"\\\\") != Text::npos))
-    return "the Windows form has an empty name";
-  const std::vector<Text> WindowsNames = SplitText(Rest, u'\\');
+  const std::pair<char16_t, TNodeId>* Drive = nullptr;
+  for (const auto& Each : Drives)
+    if (Each.first == Form.Path[0]) Drive = &Each;
+  if (Drive == nullptr) return "the Windows form's drive is none of the prefix's";
+  std::vector<Text> WindowsNames;
+  bool Found = false;
+  std::vector<Text> Followed = SplitText(Final, u'/');
+  Followed.insert(Followed.end(), Missing.begin(), Missing.end());
+  for (const std::vector<Text>& Spelt : {Names, Followed}) {
+    for (size_t First = 0; First <= Spelt.size() && !Found; ++First) {
+      Text Joined = Text(1, Form.Path[0]) + u":\\";
+      for (size_t I = First; I < Spelt.size(); ++I) Joined += Spelt[I] + (I + 1 < Spelt.size() ? u"\\" : u"");
+      TNodeId Folder;
+      if (Joined == Form.Path && NodeOf(JoinedFromRoot(Spelt, First), Folder) && Folder == Drive->second) {
+        WindowsNames.assign(Spelt.begin() + static_cast<ptrdiff_t>(First), Spelt.end());
+        Found = true;
+      }
+    }
+  }
+  if (!Found) return "the Windows form is not the drive and the names after its folder on the path";
 
   size_t FirstRefused = WindowsNames.size();
   wineprefix::TWindowsNameCheck Why;
