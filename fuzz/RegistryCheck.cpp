@@ -92,9 +92,25 @@ unsigned long NumberAt(std::string_view AText, size_t& APos) {
   return Value;
 }
 
+// A stream whose reads stop short, at most AMost bytes each, as a pipe's
+// or a network file's may.
+class TShortReads final : public TStream {
+ public:
+  explicit TShortReads(int32_t AMost) : FMost(AMost) {}
+  int32_t Read(void* ABuffer, int32_t ACount) override {
+    return FBytes.Read(ABuffer, FMost > 0 && ACount > FMost ? FMost : ACount);
+  }
+  int32_t Write(const void* ABuffer, int32_t ACount) override { return FBytes.Write(ABuffer, ACount); }
+  int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override { return FBytes.Seek(AOffset, AOrigin); }
+
+ private:
+  TMemoryStream FBytes;
+  const int32_t FMost;
+};
+
 std::optional<Text> FromStream(const std::string& ABefore, const std::string& AText, const Text& AKey,
-                               const Text& AName) {
-  TMemoryStream Stream;
+                               const Text& AName, int32_t AMostRead) {
+  TShortReads Stream(AMostRead);
   Stream.WriteBuffer(ABefore.data(), static_cast<int64_t>(ABefore.size()));
   Stream.WriteBuffer(AText.data(), static_cast<int64_t>(AText.size()));
   Stream.SetPosition(static_cast<int64_t>(ABefore.size()));
@@ -151,11 +167,13 @@ std::string CheckRegistryReading(const uint8_t* AData, size_t ASize) {
   size_t CutPos = 0;
   const unsigned long Backward = NumberAt(Cuts, CutPos), Filler = NumberAt(Cuts, CutPos),
                       FillerGap = NumberAt(Cuts, CutPos);
+  // Reads of up to 4 KiB, or as long as asked.
+  const auto MostRead = static_cast<int32_t>(NumberAt(Cuts, CutPos) % 4097);
   const std::string Registry(CutsEnd < Input.size() ? Input.substr(CutsEnd + 1) : std::string_view());
 
   const std::optional<Text> Plain = PlainRegistryString(Registry, Key, Name);
   if (wineprefix::RegistryString(Registry, Key, Name) != Plain) return "the whole text read differs from the plain reading";
-  if (FromStream(std::string(), Registry, Key, Name) != Plain) return "the stream read differs from the plain reading";
+  if (FromStream(std::string(), Registry, Key, Name, MostRead) != Plain) return "the stream read differs from the plain reading";
 
   // A comment line at a line start from Filler on, as long as it takes for
   // the section before it to end its first piece FillerGap bytes after it.
@@ -185,11 +203,11 @@ std::string CheckRegistryReading(const uint8_t* AData, size_t ASize) {
   // Fillers are comments: the plain reading is the same.
   if (PlainRegistryString(Text, Key, Name) != Plain) return "a comment line changed the plain reading";
   if (wineprefix::RegistryString(Text, Key, Name) != Plain) return "the whole text with comment lines read differs from the plain reading";
-  if (FromStream(std::string(), Text, Key, Name) != Plain) return "the stream read in pieces ending where the input says differs from the plain reading";
+  if (FromStream(std::string(), Text, Key, Name, MostRead) != Plain) return "the stream read in pieces ending where the input says differs from the plain reading";
   // Before the stream's position: the key with another value of the name,
   // which must not count.
   const std::string Before = "[" + Written(Key, ']') + "] 0\n" + (Name.empty() ? "@" : "\"" + Written(Name, '"') + "\"") +
                              "=\"before the position\"\n";
-  if (FromStream(Before, Text, Key, Name) != Plain) return "a value before the stream's position counted";
+  if (FromStream(Before, Text, Key, Name, MostRead) != Plain) return "a value before the stream's position counted";
   return std::string();
 }
