@@ -25,7 +25,8 @@ std::string Utf16Le(std::u16string_view AText) {
 }
 
 bool Write(const fs::path& AFile, const Text& AValue = u"D:\\P\\") {
-  return platform::WriteIniValue(testing_support::ToText(AFile), u"Directories", u"DatabaseDir", AValue);
+  platform::TProfileWrite Write;
+  return platform::WriteIniValue(testing_support::ToText(AFile), u"Directories", u"DatabaseDir", AValue, Write);
 }
 
 size_t EntriesIn(const fs::path& AFolder) {

@@ -73,6 +73,11 @@ bool ProbeWritable(const Text& APath, Text& AReason) {
     AReason = IsAFolderText();
     return false;
   }
+  // The profile writer refuses a read-only file, an administrator's too.
+  if ((Attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    AReason = win32::SysErrorMessage(ERROR_ACCESS_DENIED);
+    return false;
+  }
   // Opening for writing changes nothing, and meets what the write meets:
   // the read-only attribute, access rights, another program's lock.
   const win32::TScopedHandle File(::CreateFileW(win32::Wide(APath), GENERIC_WRITE,
