@@ -663,7 +663,8 @@ TEST_F(LauncherE2E, ALegacyFileOnAFullDiskStaysWholeAndNothingStarts) {
     EXPECT_EQ(Result.Message,
               u"EIniFileException: Unable to write to " + ToText(LegacyIni()) + u": No space left on device")
         << FreePages;
-    EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), Before) << FreePages;
+    std::string Why;
+    EXPECT_TRUE(testing_support::HoldsBytes(LegacyIni(), Before, &Why)) << Why;
     EXPECT_TRUE(NothingStarted()) << FreePages;
     // No half-written new file is left beside it.
     for (const fs::directory_entry& Entry : fs::directory_iterator(Root.Path() / "user"))
@@ -706,7 +707,8 @@ TEST_F(LauncherE2E, AProgramTheLoaderCannotStartIsReportedAndLeavesTheLegacyFile
           << TextToUtf8(Shown);
     }
     if (Start) {
-      EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), *Start);
+      std::string Why;
+      EXPECT_TRUE(testing_support::HoldsBytes(LegacyIni(), *Start, &Why)) << Why;
     } else {
       EXPECT_FALSE(fs::exists(LegacyIni()));
     }
