@@ -1,7 +1,8 @@
 #pragma once
 // A small file system that is full, mounted on a folder for a test (root
 // only; Linux only): a tmpfs of its own, or, over a folder that must stay
-// readable, an overlay whose new and changed files go to such a tmpfs.
+// readable, an overlay whose new and changed files go to such a tmpfs. The
+// mounts are the test process's own (and the programs' it starts).
 #include <filesystem>
 #include <string>
 

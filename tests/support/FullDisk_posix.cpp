@@ -1,15 +1,14 @@
 #include "tests/support/FullDisk.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
-
-#include "platform/PathLookup.h"
-#include "platform/Services.h"
-#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -17,24 +16,29 @@ namespace testing_support {
 
 namespace {
 
-// 64 pages: room for a SONDRAVE.INI of a few pages and the overlay's own.
-constexpr const char* TmpfsSize = "size=256k";
+constexpr const char* TmpfsSize = "size=256k";  // 64 pages
 
-// Runs a system tool to its end; empty on success, else what it said.
-std::string Run(const char* ATool, const std::vector<std::string>& AArguments) {
-  platform::TProgramRun Tool;
-  Tool.Executable = platform::FindProgramOnSearchPath(Utf8ToText(ATool));
-  if (Tool.Executable.empty()) return std::string(ATool) + " is not installed";
-  for (const std::string& Each : AArguments) Tool.Arguments.push_back(Utf8ToText(Each));
-  const platform::TRunResult Result = platform::Services().RunToEnd(Tool);
-  if (!Result.Started) return std::string(ATool) + ": " + TextToUtf8(Result.Reason);
-  if (Result.ExitCode != 0) return std::string(ATool) + " exit " + std::to_string(Result.ExitCode) + ": " + Result.ErrorOutput;
-  return std::string();
+// The mounts go into a mount namespace of this test process's own, made
+// once: the programs it starts see them, and they go with the process
+// however it ends, never left behind on the machine.
+std::string OwnMountNamespace() {
+  static const std::string Problem = [] {
+    if (::unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return std::string("mount --make-rprivate /: ") + std::strerror(errno);
+    return std::string();
+  }();
+  return Problem;
+}
+
+std::string Mount(const char* AType, const fs::path& AFolder, const std::string& AOptions) {
+  if (::mount(AType, AFolder.c_str(), AType, 0, AOptions.c_str()) == 0) return std::string();
+  return std::string("mount -t ") + AType + " " + AFolder.string() + ": " + std::strerror(errno);
 }
 
 void Unmount(const fs::path& AFolder) {
   // A process still in it keeps it busy: detached, it goes once they do.
-  if (!Run("umount", {AFolder.string()}).empty()) Run("umount", {"-l", AFolder.string()});
+  if (::umount(AFolder.c_str()) != 0) ::umount2(AFolder.c_str(), MNT_DETACH);
 }
 
 }  // namespace
@@ -44,23 +48,24 @@ TFullDisk::TFullDisk(const fs::path& AFolder, bool AOverlay) : FFolder(AFolder),
     FProblem = "mounting a small file system needs root";
     return;
   }
+  FProblem = OwnMountNamespace();
+  if (!FProblem.empty()) return;
   fs::create_directories(FFolder);
   if (!FOverlay) {
-    FProblem = Run("mount", {"-t", "tmpfs", "-o", TmpfsSize, "tmpfs", FFolder.string()});
+    FProblem = Mount("tmpfs", FFolder, TmpfsSize);
     FMounted = FProblem.empty();
     return;
   }
   FScratch = fs::path(FFolder.string() + ".full-disk");
   fs::create_directories(FScratch);
-  FProblem = Run("mount", {"-t", "tmpfs", "-o", TmpfsSize, "tmpfs", FScratch.string()});
+  FProblem = Mount("tmpfs", FScratch, TmpfsSize);
   if (!FProblem.empty()) return;
   FScratchMounted = true;
   fs::create_directories(FScratch / "upper");
   fs::create_directories(FScratch / "work");
-  FProblem = Run("mount", {"-t", "overlay", "overlay", "-o",
-                           "lowerdir=" + FFolder.string() + ",upperdir=" + (FScratch / "upper").string() +
-                               ",workdir=" + (FScratch / "work").string(),
-                           FFolder.string()});
+  FProblem = Mount("overlay", FFolder,
+                   "lowerdir=" + FFolder.string() + ",upperdir=" + (FScratch / "upper").string() +
+                       ",workdir=" + (FScratch / "work").string());
   FMounted = FProblem.empty();
 }
 
@@ -68,7 +73,7 @@ TFullDisk::~TFullDisk() {
   if (FMounted) Unmount(FFolder);
   if (FScratchMounted) Unmount(FScratch);
   std::error_code Ignored;
-  if (!FScratch.empty()) fs::remove(FScratch, Ignored);
+  if (!FScratch.empty()) fs::remove_all(FScratch, Ignored);
 }
 
 bool TFullDisk::Fill(size_t AFreePages) {
