@@ -642,38 +642,6 @@ std::string UsersLegacyIni() {
 
 }  // namespace
 
-// With the Windows folder's disk full, SONDRAVE.INI keeps its old bytes and
-// the user is told why in the error report; nothing is started. Full to the
-// last page, the launcher (and the tool) see it before they write; with a
-// page left, too little for the new file, the write itself meets it.
-TEST_F(LauncherE2E, ALegacyFileOnAFullDiskStaysWholeAndNothingStarts) {
-  if (OnWindows) GTEST_SKIP() << "a Windows program mounts no file system: wine_handover_e2e_test does it under Wine";
-  const fs::path Old = Project(u"Old", 1020);
-  Settings(SuiteLine(1020));
-  const std::string Before = UsersLegacyIni();
-  ASSERT_EQ(Before.size(), 8190u);
-  for (const size_t FreePages : {0u, 1u}) {
-    testing_support::TFullDisk Disk(Root.Path() / "user", false);
-    if (!Disk.Problem().empty()) GTEST_SKIP() << Disk.Problem();
-    WriteFileBytes(LegacyIni(), Before);
-    ASSERT_TRUE(Disk.Fill(FreePages));
-    const auto Result = Run(ToText(Old));
-    EXPECT_EQ(Result.ExitCode, 1) << FreePages;
-    EXPECT_EQ(Result.Title, u"Application Error") << FreePages;
-    EXPECT_EQ(Result.Message,
-              u"EIniFileException: Unable to write to " + ToText(LegacyIni()) + u": No space left on device")
-        << FreePages;
-    std::string Why;
-    EXPECT_TRUE(testing_support::HoldsBytes(LegacyIni(), Before, &Why)) << Why;
-    EXPECT_TRUE(NothingStarted()) << FreePages;
-    // No half-written new file is left beside it.
-    for (const fs::directory_entry& Entry : fs::directory_iterator(Root.Path() / "user"))
-      EXPECT_TRUE(Entry.path().filename() == "SONDRAVE.INI" ||
-                  Entry.path().filename().string().find("SONDRAVE") == std::string::npos)
-          << Entry.path();
-  }
-}
-
 // A program that ends as it starts, because the loader cannot find a library
 // it needs, is a start that failed: the launcher says which program and
 // why, ends with exit code 1 and leaves SONDRAVE.INI as it found it (or
@@ -838,6 +806,44 @@ TEST_F(ExplainLaunchE2E, EachStopIsExplainedWithTheLaunchersMessage) {
   EXPECT_TRUE(NothingStarted());
 
   EXPECT_EQ(Explain({u"--no-such-option"}).ExitCode, 2);
+}
+
+// With the Windows folder's disk full, SONDRAVE.INI keeps its old bytes and
+// the user is told why in the error report; nothing is started. Full to the
+// last page, the launcher (and the tool) see it before they write; with a
+// page left, too little for the new file, the write itself meets it.
+TEST_F(ExplainLaunchE2E, ALegacyFileOnAFullDiskStaysWholeAndNothingStarts) {
+  if (OnWindows) GTEST_SKIP() << "a Windows program mounts no file system: wine_handover_e2e_test does it under Wine";
+  const fs::path Old = Project(u"Old", 1020);
+  Settings(SuiteLine(1020));
+  const std::string Before = UsersLegacyIni();
+  ASSERT_EQ(Before.size(), 8190u);
+  for (const size_t FreePages : {0u, 1u}) {
+    testing_support::TFullDisk Disk(Root.Path() / "user", false);
+    if (!Disk.Problem().empty()) GTEST_SKIP() << Disk.Problem();
+    WriteFileBytes(LegacyIni(), Before);
+    ASSERT_TRUE(Disk.Fill(FreePages));
+    const auto Report = Explain({u"--json", ToText(Old)});
+    const auto Result = Run(ToText(Old));
+    // Without a free block the tool foresees it, in the launcher's words.
+    if (FreePages == 0)
+      EXPECT_NE(Report.Output.find("\"stop\":\"legacyWriteFails\",\"message\":" + TextToUtf8(JsonString(Result.Message))),
+                std::string::npos)
+          << Report.Output;
+    EXPECT_EQ(Result.ExitCode, 1) << FreePages;
+    EXPECT_EQ(Result.Title, u"Application Error") << FreePages;
+    EXPECT_EQ(Result.Message,
+              u"EIniFileException: Unable to write to " + ToText(LegacyIni()) + u": No space left on device")
+        << FreePages;
+    std::string Why;
+    EXPECT_TRUE(testing_support::HoldsBytes(LegacyIni(), Before, &Why)) << Why;
+    EXPECT_TRUE(NothingStarted()) << FreePages;
+    // No half-written new file is left beside it.
+    for (const fs::directory_entry& Entry : fs::directory_iterator(Root.Path() / "user"))
+      EXPECT_TRUE(Entry.path().filename() == "SONDRAVE.INI" ||
+                  Entry.path().filename().string().find("SONDRAVE") == std::string::npos)
+          << Entry.path();
+  }
 }
 
 // Where the tool foresees that SONDRAVE.INI cannot take the folder, the
