@@ -121,6 +121,35 @@ bool IsValidUtf8(std::string_view ABytes) {
   return true;
 }
 
+void TUtf8Check::Feed(std::string_view ABytes) {
+  for (const char C : ABytes) {
+    if (!FValid) return;
+    const unsigned char Byte = static_cast<unsigned char>(C);
+    if (FPending > 0) {
+      FValid = Byte >= FLow && Byte <= FHigh;
+      FLow = 0x80;
+      FHigh = 0xBF;
+      --FPending;
+      continue;
+    }
+    if (Byte < 0x80) continue;
+    FNonAscii = true;
+    if (Byte >= 0xC2 && Byte <= 0xDF) {
+      FPending = 1;
+    } else if (Byte >= 0xE0 && Byte <= 0xEF) {
+      FPending = 2;
+      if (Byte == 0xE0) FLow = 0xA0;
+      if (Byte == 0xED) FHigh = 0x9F;
+    } else if (Byte >= 0xF0 && Byte <= 0xF4) {
+      FPending = 3;
+      if (Byte == 0xF0) FLow = 0x90;
+      if (Byte == 0xF4) FHigh = 0x8F;
+    } else {
+      FValid = false;
+    }
+  }
+}
+
 Text Windows1252ToText(std::string_view ABytes) {
   // 0x80..0x9F differ from Latin-1; 0x81, 0x8D, 0x8F, 0x90 and 0x9D are unassigned.
   static constexpr char16_t High[32] = {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 TEST(Text, Utf8RoundTripKeepsEveryPlane) {
   const Text Sample = u"A\u00C4\u65E5\U0001F600";
   EXPECT_EQ(TextToUtf8(Sample), "A\xC3\x84\xE6\x97\xA5\xF0\x9F\x98\x80");
@@ -22,6 +25,35 @@ TEST(Text, MalformedInputBecomesReplacementCharacters) {
       EXPECT_NE(Utf8ToText(C.Bytes).find(u'\uFFFD'), Text::npos) << C.Bytes;
     }
   }
+}
+
+TEST(Text, TheCheckFedInPiecesAgreesWithTheWholeCheck) {
+  // Each lead byte with the continuation bytes at the edges of the ranges
+  // that matter, then the sample cut at every point.
+  const unsigned char Edges[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+  std::vector<std::string> Samples;
+  for (int Lead = 0; Lead < 256; ++Lead)
+    for (const unsigned char A : Edges)
+      for (const unsigned char B : {0x80, 0xBF, 0x41})
+        Samples.push_back(std::string{char(Lead), char(A), char(B), char(0x80), 'x'}.substr(0, 2 + Lead % 4));
+  for (const std::string& Sample : Samples) {
+    for (size_t Cut = 0; Cut <= Sample.size(); ++Cut) {
+      TUtf8Check Check;
+      Check.Feed(std::string_view(Sample).substr(0, Cut));
+      Check.Feed(std::string_view(Sample).substr(Cut));
+      ASSERT_EQ(Check.Valid(), IsValidUtf8(Sample)) << testing::PrintToString(Sample) << " cut at " << Cut;
+    }
+  }
+  TUtf8Check Ascii;
+  Ascii.Feed("1030=C:\\x.exe");
+  EXPECT_TRUE(Ascii.Valid());
+  EXPECT_FALSE(Ascii.SawNonAscii());
+  TUtf8Check Cut;
+  Cut.Feed("\xC3");
+  EXPECT_FALSE(Cut.Valid());
+  Cut.Feed("\x9C");
+  EXPECT_TRUE(Cut.Valid());
+  EXPECT_TRUE(Cut.SawNonAscii());
 }
 
 TEST(Text, Windows1252MapsTheHighControlRange) {

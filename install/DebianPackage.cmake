@@ -11,6 +11,9 @@
 # The launcher's rule for its settings file (its own path with ".ini", the
 # link it was started through followed) finds the conffile unchanged.
 cmake_minimum_required(VERSION 3.25)
+# The release's time (the changelog's date; dpkg-deb's member times, and the
+# file times it clamps to it), the same in every build of a commit.
+set(ENV{SOURCE_DATE_EPOCH} "${KAL_SOURCE_DATE_EPOCH}")
 
 set(Root "${KAL_STAGING}/root")
 set(Lib "${Root}/usr/lib/kalventra-launcher")
@@ -55,7 +58,6 @@ file(COPY_FILE "${KAL_SOURCE}/kalventra-launcher.svg"
 
 set(KAL_DEB_VERSION "${KAL_VERSION}")
 set(KAL_DEB_MAINTAINER "${KAL_MAINTAINER}")
-# SOURCE_DATE_EPOCH, when set, makes the date (and the build) reproducible.
 string(TIMESTAMP KAL_DEB_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(COPY_FILE "${KAL_SOURCE}/debian/copyright" "${Doc}/copyright")
 configure_file("${KAL_SOURCE}/debian/changelog.in" "${Doc}/changelog" @ONLY)
@@ -110,5 +112,7 @@ file(COPY_FILE "${KAL_SOURCE}/debian/conffiles" "${Root}/DEBIAN/conffiles")
 file(CHMOD "${Root}/DEBIAN/control" "${Root}/DEBIAN/md5sums" "${Root}/DEBIAN/conffiles"
      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
+get_filename_component(DebFolder "${KAL_DEB_FILE}" DIRECTORY)
+file(MAKE_DIRECTORY "${DebFolder}")
 kal_run(dpkg-deb --root-owner-group -Zxz --build "${Root}" "${KAL_DEB_FILE}")
 message(STATUS "Built ${KAL_DEB_FILE}")

@@ -74,12 +74,12 @@ bool ProgramStarts(const Text& AFile, Text& AProblem) {
 }
 
 platform::TProgramStart ProgramStartFor(const Text& AProgram, const Text& AProjectFolder) {
-  const Text ProjectArgument = platform::ExcludeTrailingPathDelimiter(AProjectFolder);
+  const Text ProjectArgument = platform::ExcludeTrailingPathDelimiterBelowRoot(AProjectFolder);
   platform::TProgramStart Start;
   Start.Executable = AProgram;
   Start.CommandLine = u"\"" + AProgram + u"\" /OPEN=\"" + ProjectArgument + u"\"";
   Start.OpenArgument = u"/OPEN=" + ProjectArgument;
-  Start.CurrentFolder = platform::ExcludeTrailingPathDelimiter(platform::ExtractFilePath(AProgram));
+  Start.CurrentFolder = platform::ExcludeTrailingPathDelimiterBelowRoot(platform::ExtractFilePath(AProgram));
   return Start;
 }
 

@@ -11,15 +11,29 @@ Text TooOldMessage() { return u"Project to old to open with Kalventra or Sondrav
 
 Text NotRecognizedMessage(int32_t AVersion) { return u"Version of project not recognized (" + IntToText(AVersion) + u")"; }
 
-Text RunningSessionQuestion(const Text& ARunningExe) {
-  return u"\"" + ARunningExe + u"\" already running. Close this session now?" + u"\r" + u"\r" + u"Warning: " + u"\r" +
-         u"Closing this session can result in a corrupt project!";
+Text RunningSessionQuestion(const std::vector<Text>& ARunningExes) {
+  // "a", "b" and "c": each session named, so that Yes means what it says.
+  Text Names;
+  for (size_t I = 0; I < ARunningExes.size(); ++I) {
+    if (I > 0) Names += I + 1 == ARunningExes.size() ? u"\" and \"" : u"\", \"";
+    Names += ARunningExes[I];
+  }
+  const bool One = ARunningExes.size() == 1;
+  const Text Closing = One ? u"this session" : u"these sessions";
+  return u"\"" + Names + u"\" already running. Close " + Closing + u" now?" + u"\r" + u"\r" + u"Warning: " + u"\r" +
+         u"Closing " + Closing + u" can result in a corrupt project!";
 }
 
-Text StillRunningMessage(const std::vector<Text>& ANames) {
+Text RunningSessionQuestion(const Text& ARunningExe) { return RunningSessionQuestion(std::vector<Text>{ARunningExe}); }
+
+Text StillRunningMessage(const std::vector<Text>& ANames, const Text& AKeptOpen) {
   Text Names;
   for (const Text& Name : ANames) Names += (Names.empty() ? u"\"" : u", \"") + Name + u"\"";
-  return Names + u" could not be closed and still runs. Nothing was started.";
+  Text Message;
+  if (!Names.empty()) Message = Names + u" could not be closed and still runs";
+  if (!AKeptOpen.empty())
+    Message += (Message.empty() ? u"\"" : u"; \"") + AKeptOpen + u"\" asked before closing and was kept open";
+  return Message + u". Nothing was started.";
 }
 
 Text StartFailureMessage(const Text& AProgram, int32_t AVersion, const Text& ASettingsFile, int64_t ALineNumber,
@@ -53,7 +67,8 @@ Text WinePrefixNotAbsoluteMessage(const Text& APrefix, const Text& ASource) {
 Text NotAWinePrefixMessage(const Text& APrefix, const Text& ASource) {
   return u"\"" + APrefix + u"\" (" + ASource +
          u") is not a Wine prefix: it has no system.reg and dosdevices. Install the suite and the Windows launcher "
-         u"into the prefix first; the launcher never makes one. Nothing was started.";
+         u"into the prefix first; the launcher never makes one. Nothing was started. Make it with: WINEPREFIX='" +
+         APrefix + u"' wineboot";
 }
 
 Text WindowsLauncherNotRecordedMessage(const Text& APrefix, const Text& AKey, const Text& ASettingsFile) {
@@ -73,6 +88,36 @@ Text WineCannotStartMessage(const Text& AWineSetting, const Text& ASettingsFile,
 }
 
 Text NotOnSearchPathProblem() { return u"no program of that name on the PATH"; }
+
+Text InstallWindowsLauncherQuestion(const Text& APrefix, const Text& AInstaller) {
+  return u"The Windows launcher is not installed in the Wine prefix \"" + APrefix +
+         u"\". Install it there now?" + u"\r" + u"\r" + u"From: " + AInstaller;
+}
+
+Text WindowsLauncherNotInstalledMessage(const Text& APrefix, const Text& AInstaller) {
+  return u"The Windows launcher is not installed in the Wine prefix \"" + APrefix + u"\". Nothing was started. " +
+         u"Install it with: WINEPREFIX='" + APrefix + u"' wine '" + AInstaller + u"'";
+}
+
+Text WindowsLauncherInstallFailedMessage(const Text& APrefix, const Text& AInstaller, const Text& AWhy) {
+  return u"The Windows launcher could not be installed in the Wine prefix \"" + APrefix + u"\" from \"" + AInstaller +
+         u"\": " + AWhy + u" Nothing was started.";
+}
+
+Text Wine32MissingMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& ALoader,
+                          const Text& AReason, const Text& AInstallCommand, bool ASystemRunsNone) {
+  Text Reason = AReason;
+  if (!Reason.empty() && Reason.back() == u'.') Reason.pop_back();
+  const Text Start = u"Wine \"" + AWineSetting + u"\" (wine= in " + ASettingsFile +
+                     u", or its default) cannot run the Windows launcher, a 32-bit program: its 32-bit part \"" +
+                     ALoader + u"\" ";
+  if (ASystemRunsNone)
+    return Start + u"does not run here (" + Reason + u"): this system runs no 32-bit programs. Nothing was started.";
+  // The command last, where nothing sticks to it when it is copied.
+  const Text Install = AInstallCommand.empty() ? Text(u"Install Wine's 32-bit part.")
+                                               : u"Install it with: " + AInstallCommand;
+  return Start + u"cannot run (" + Reason + u"). Nothing was started. " + Install;
+}
 
 Text ProjectOutsidePrefixMessage(const Text& AProjectDir, const Text& APrefix) {
   return u"The project folder \"" + AProjectDir + u"\" is on no drive of the Wine prefix \"" + APrefix +
@@ -96,6 +141,11 @@ Text TrailingDotOrBlankProblem(const Text& AName, const Text& AMeant) {
 
 Text DeviceNameProblem(const Text& ADevice) {
   return u"is the device " + ADevice + u" to Windows, whatever its extension, not a folder.";
+}
+
+Text NotUtf8NameProblem(const Text& AByte) {
+  return u"is not UTF-8 (the byte " + AByte +
+         u"), and Wine reads every such byte as the same character: it could open another folder.";
 }
 
 Text WineEndedWithoutOutcomeMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& AProgram,

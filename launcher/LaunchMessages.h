@@ -12,11 +12,15 @@ namespace Start_Kalventra {
 Text TooOldMessage();
 // No settings line names a program for the version.
 Text NotRecognizedMessage(int32_t AVersion);
-// The question asked when a suite program runs (ARunningExe: its file name
-// in lower case). Its lines end in CR, as the message box shows them.
+// The question asked when suite programs run (ARunningExes: each session's
+// file name in lower case, in list order; a program that runs twice is named
+// twice). One session is asked about in the singular, several in the plural,
+// each named. Its lines end in CR, as the message box shows them.
+Text RunningSessionQuestion(const std::vector<Text>& ARunningExes);
 Text RunningSessionQuestion(const Text& ARunningExe);
-// Suite programs that were asked to close and still run.
-Text StillRunningMessage(const std::vector<Text>& ANames);
+// Suite programs that were asked to close and still run, and the one whose
+// user kept it open at its own question (AKeptOpen; empty when none).
+Text StillRunningMessage(const std::vector<Text>& ANames, const Text& AKeptOpen = Text());
 // A program that cannot be started, with the settings line that named it
 // and the system's reason.
 Text StartFailureMessage(const Text& AProgram, int32_t AVersion, const Text& ASettingsFile, int64_t ALineNumber,
@@ -47,6 +51,16 @@ Text WineCannotStartMessage(const Text& AWineSetting, const Text& ASettingsFile,
 // Why Wine cannot start when wine= names no path: the PATH has no program
 // of that name.
 Text NotOnSearchPathProblem();
+// The question before the packaged Windows launcher is installed into the
+// prefix, and what follows a No or a failed install.
+Text InstallWindowsLauncherQuestion(const Text& APrefix, const Text& AInstaller);
+Text WindowsLauncherNotInstalledMessage(const Text& APrefix, const Text& AInstaller);
+Text WindowsLauncherInstallFailedMessage(const Text& APrefix, const Text& AInstaller, const Text& AWhy);
+// Wine has no 32-bit part that runs: ALoader missing or refused for
+// AReason, because the system runs no 32-bit programs (ASystemRunsNone),
+// or to be installed with AInstallCommand (empty: no command known).
+Text Wine32MissingMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& ALoader,
+                          const Text& AReason, const Text& AInstallCommand, bool ASystemRunsNone);
 Text ProjectOutsidePrefixMessage(const Text& AProjectDir, const Text& APrefix);
 Text ProjectNameNotForWindowsMessage(const Text& AProjectDir, const Text& AName, const Text& AWhy);
 // Why Windows cannot hold a name: it holds a character Windows forbids
@@ -56,6 +70,8 @@ Text ProjectNameNotForWindowsMessage(const Text& AProjectDir, const Text& AName,
 Text ForbiddenCharacterProblem(const Text& ACharacter);
 Text TrailingDotOrBlankProblem(const Text& AName, const Text& AMeant);
 Text DeviceNameProblem(const Text& ADevice);
+// AByte: the first byte that is not UTF-8, in hexadecimal.
+Text NotUtf8NameProblem(const Text& AByte);
 // Wine ended (AExitCode) without the outcome of the Windows program it was
 // to run (AProgram: "the Windows launcher"), with Wine's last words.
 Text WineEndedWithoutOutcomeMessage(const Text& AWineSetting, const Text& ASettingsFile, const Text& AProgram,

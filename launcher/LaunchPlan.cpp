@@ -32,7 +32,7 @@ TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALaunch
   Plan.ProjectDir = NormaliseProjectDir(AParameters.front());
 
   TSettingsFile Settings(LauncherSettingsFile(Launcher));
-  Plan.HandOver = PlanWineHandOver(Settings, Plan.ProjectDir);
+  Plan.HandOver = PlanWineHandOver(Settings, Plan.ProjectDir, Launcher);
   if (Plan.HandOver) {
     if (Plan.HandOver->Problem != THandOverProblem::None)
       return StopWith(TLaunchStop::HandOverRefused, Plan.HandOver->Message);
@@ -79,7 +79,9 @@ TLaunchPlan PlanLaunch(const std::vector<Text>& AParameters, const Text& ALaunch
   if (!Plan.Sessions.empty()) {
     Plan.RunningExe = SessionFileName(Plan.Sessions.front().Filename);
     Plan.Outcome = TLaunchOutcome::AskFirst;
-    Plan.Message = RunningSessionQuestion(Plan.RunningExe);
+    std::vector<Text> Names;
+    for (const TSessionFacts& Session : Plan.Sessions) Names.push_back(SessionFileName(Session.Filename));
+    Plan.Message = RunningSessionQuestion(Names);
   }
   return Plan;
 }

@@ -39,6 +39,8 @@ struct TLaunchPlan {
   bool ProgramStarts = false;
   Text ProgramProblem;
   TLegacyFacts Legacy;
+  // Every running suite program, in list order: the sessions the question
+  // names, and the ones Yes closes.
   std::vector<TSessionFacts> Sessions;
   // The first running suite program's file name, in lower case.
   Text RunningExe;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Exceptions.h"
+#include "launcher/LaunchMessages.h"
 #include "launcher/LaunchSequence.h"
 #include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
@@ -270,4 +271,41 @@ TEST_F(LaunchSequenceFailures, AProgramThatCannotRunCostsNoSessionAndWritesNothi
   EXPECT_FALSE(fs::exists(Root.Path() / "SONDRAVE.INI"));
   EXPECT_TRUE(Fake.CloseRequests.empty());
   EXPECT_TRUE(Fake.Started.empty());
+}
+
+// A session that asks its user before it closes, and is kept open: the
+// launch stops after the legacy write, as it would on No, and the program
+// held for the start is ended unrun.
+TEST_F(LaunchSequenceFailures, ASessionItsUserKeepsOpenStartsNothing) {
+  Fake.WindowsFolder = ToText(Root.Path());
+  Fake.ShowsWindows = true;
+  Fake.Processes = {{4, u"KALVENTRA.EXE"}};
+  Fake.Processes[0].EndsOnClose = false;
+  Fake.Processes[0].AsksWith = 41;
+  Fake.Processes[0].AnswerWaits = 20;
+  Fake.DialogAnswer = platform::mrYes;
+  WriteFileBytes(Root.Path() / "KALVENTRA.EXE", "");
+  EXPECT_EQ(Launch(1020, Root.Path() / "KALVENTRA.EXE"), 1);
+  ASSERT_EQ(Fake.Dialogs.size(), 2u);
+  EXPECT_EQ(Fake.Dialogs[1].Message, u"\"kalventra.exe\" asked before closing and was kept open. Nothing was started.");
+  EXPECT_TRUE(Fake.Kills.empty());
+  EXPECT_TRUE(Fake.Started.empty());
+  EXPECT_EQ(Fake.Steps.back(), "abandon " + std::to_string(Fake.HeldProcessId));
+  EXPECT_TRUE(fs::exists(Root.Path() / "SONDRAVE.INI"));
+}
+
+TEST_F(LaunchPlanning, SeveralSessionsAreEachNamedInTheQuestion) {
+  const fs::path Harbour = Project(1030);
+  WriteFileBytes(SettingsFile(), "1030=" + TextToUtf8(Program()));
+  Fake.Processes = {{4, ToText(Root.Path() / "SONDRAVE.EXE")}, {5, ToText(Root.Path() / "x.exe")},
+                    {6, ToText(Root.Path() / "Kalventra.Exe")}, {7, ToText(Root.Path() / "other" / "KALVENTRA.EXE")}};
+  const TLaunchPlan P = Plan(Harbour);
+  EXPECT_EQ(P.Outcome, TLaunchOutcome::AskFirst);
+  ASSERT_EQ(P.Sessions.size(), 3u);
+  EXPECT_EQ(P.RunningExe, u"sondrave.exe");
+  EXPECT_EQ(P.Message, Start_Kalventra::RunningSessionQuestion({u"sondrave.exe", u"kalventra.exe", u"kalventra.exe"}));
+  EXPECT_EQ(P.Message.rfind(u"\"sondrave.exe\", \"kalventra.exe\" and \"kalventra.exe\" already running. Close these "
+                            u"sessions now?",
+                            0),
+            0u);
 }

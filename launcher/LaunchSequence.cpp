@@ -12,12 +12,14 @@
 #include "launcher/OneLaunchAtATime.h"
 #include "platform/CallerTie.h"
 #include "platform/Console.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
 #include "platform/OwnProcess.h"
 #include "platform/PathText.h"
 #include "platform/Services.h"
+#include "platform/StartupNotice.h"
 #include "process/RunningProcesses.h"
 
 namespace Start_Kalventra {
@@ -84,7 +86,37 @@ void ShowStop(const TLaunchPlan& APlan) {
 
 }  // namespace
 
+namespace {
+
+// The Windows launcher the Linux install brought, installed into the
+// prefix once the user agreed; a No or a failed install ends the program
+// with exit code 1.
+void InstallWindowsLauncher(const THandOverFacts& AFacts) {
+  const int Answer = platform::Services().MessageDialog(InstallWindowsLauncherQuestion(AFacts.Prefix, AFacts.Installer),
+                                                        platform::TMsgDlgType::Confirmation,
+                                                        platform::mbYes | platform::mbNo, 0, -1, -1, Text());
+  if (Answer != platform::mrYes) {
+    ShowError(WindowsLauncherNotInstalledMessage(AFacts.Prefix, AFacts.Installer));
+    throw TProgramEnd{1};
+  }
+  const platform::TRunResult Result = platform::Services().RunToEnd(WindowsLauncherInstallRun(AFacts));
+  Text Why;
+  if (!Result.Started)
+    Why = u"Wine could not be started: " + Result.Reason + u".";
+  else if (Result.ExitCode != 0)
+    Why = u"it ended with exit code " + IntToText(Result.ExitCode) + u"." +
+          (Result.ErrorOutput.empty() ? Text() : u" Wine's last words: " + WineLastWords(Result.ErrorOutput));
+  else if (!platform::FileExists(AFacts.WindowsLauncherFile))
+    Why = u"\"" + AFacts.WindowsLauncherFile + u"\" is not there after it.";
+  if (Why.empty()) return;
+  ShowError(WindowsLauncherInstallFailedMessage(AFacts.Prefix, AFacts.Installer, Why));
+  throw TProgramEnd{1};
+}
+
+}  // namespace
+
 void HandOverToWine(const THandOverFacts& AFacts) {
+  if (!AFacts.Installer.empty()) InstallWindowsLauncher(AFacts);
   const platform::TRunResult Result = platform::Services().RunToEnd(AFacts.Run);
   if (!Result.Started) {
     ShowError(WineCannotStartMessage(AFacts.WineSetting, AFacts.SettingsFile, Result.Reason));
@@ -106,39 +138,42 @@ bool RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId) {
                                                         platform::TMsgDlgType::Confirmation,
                                                         platform::mbYes | platform::mbNo, 0, -1, -1, Text());
   if (Answer != platform::mrYes) return false;
-  const std::vector<Text> StillRunning = CloseRunningSessions(AHeldProcessId);
-  if (StillRunning.empty()) return true;
+  const TSessionsLeft Left = CloseRunningSessions(APlan.Sessions, AHeldProcessId);
+  if (Left.None()) return true;
   // Starting beside a session that still runs is what the question is for.
-  ShowError(StillRunningMessage(StillRunning));
+  ShowError(StillRunningMessage(Left.StillRunning, Left.KeptOpen));
   throw TProgramEnd{1};
 }
 
-std::vector<Text> CloseRunningSessions(uint32_t AHeldProcessId) {
+TSessionsLeft CloseRunningSessions(const std::vector<TSessionFacts>& ASessions, uint32_t AHeldProcessId) {
   TRunningProcesses Processes;
-  // An ended session rebuilds the list and moves the entries after it, so
-  // the walk looks for the next session not yet dealt with from the start.
-  std::vector<TSessionFacts> Visited;
-  std::vector<Text> StillRunning;
-  const auto Seen = [&](const TProcessEntry& AEntry) {
-    // The program about to start is a suite program too, but no session.
-    if (AHeldProcessId != 0 && AEntry.ProcessID == AHeldProcessId) return true;
-    for (const TSessionFacts& Each : Visited)
-      if (Each.ProcessID == AEntry.ProcessID && Each.Filename == AEntry.Filename) return true;
-    return false;
+  TSessionsLeft Left;
+  // An ended session rebuilds the list and moves the entries after it: each
+  // session is looked up afresh.
+  const auto IndexOf = [&](const TSessionFacts& ASession) {
+    for (int32_t Index = 0; Index < Processes.Count(); ++Index) {
+      const TProcessEntry& Entry = *Processes.ProcessList(Index);
+      if (Entry.ProcessID == ASession.ProcessID && Entry.Filename == ASession.Filename) return Index;
+    }
+    return int32_t{-1};
   };
-  while (true) {
-    int32_t Index = 0;
-    while (Index < Processes.Count() && (SuiteExecutableOf(*Processes.ProcessList(Index)).empty() ||
-                                         Seen(*Processes.ProcessList(Index))))
-      ++Index;
-    if (Index >= Processes.Count()) break;
-    const TProcessEntry Entry = *Processes.ProcessList(Index);
-    Visited.push_back({Entry.ProcessID, Entry.Filename});
-    const bool Ended = Processes.EndProcess(Index) || Processes.KillProcess(Index);
+  for (const TSessionFacts& Session : ASessions) {
+    // The program about to start is a suite program too, but no session.
+    if (AHeldProcessId != 0 && Session.ProcessID == AHeldProcessId) continue;
+    const int32_t Index = IndexOf(Session);
+    if (Index < 0) continue;
+    const TEndOutcome Outcome = Processes.EndProcessWithOutcome(Index);
+    // The user answered the session's own question by keeping it: the
+    // launch stops, and costs no other session.
+    if (Outcome == TEndOutcome::KeptByUser) {
+      Left.KeptOpen = SessionFileName(Session.Filename);
+      return Left;
+    }
+    const bool Ended = Outcome == TEndOutcome::Ended || Processes.KillProcess(Index);
     platform::Services().Sleep(PauseAfterClosingMilliseconds);
-    if (!Ended) StillRunning.push_back(AsciiLowerCase(SuiteExecutableOf(Entry)));
+    if (!Ended) Left.StillRunning.push_back(SessionFileName(Session.Filename));
   }
-  return StillRunning;
+  return Left;
 }
 
 void LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram, TIniFile* AWritten) {
@@ -167,8 +202,10 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
 }
 
 int RunProgram() {
+  // The desktop's busy cursor lasts the whole launch, and ends with it.
+  const platform::TStartupNotice Notice;
   // Conversions between numbers, dates and text follow the user's locale.
-  FormatSettings = platform::UserFormatSettings();
+  SetFormatSettingsSource(&platform::UserFormatSettings);
   if (platform::EnvironmentValue(HandOverInputVariable) == u"1") platform::EndWithCaller();
   // The units start in this order and finish in the reverse one, whichever
   // way the sequence ends. The binary streamer's one value is constant.

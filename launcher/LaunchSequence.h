@@ -26,17 +26,29 @@ struct TProgramEnd {
   int ExitCode;
 };
 
-// Ends every suite program in the process list, each at most once:
-// politely, and by force when it has not ended within five seconds. Returns
-// the file names of those that still run. The held program about to start
-// (AHeldProcessId; 0 is none) is left alone.
-std::vector<Text> CloseRunningSessions(uint32_t AHeldProcessId = 0);
+// What closing the sessions left running.
+struct TSessionsLeft {
+  // The file names of those that neither ended nor could be ended by force.
+  std::vector<Text> StillRunning;
+  // The one that asked its user in a window of its own and was kept open;
+  // empty when none was. No session after it is closed.
+  Text KeptOpen;
+  bool None() const { return StillRunning.empty() && KeptOpen.empty(); }
+};
+
+// Ends the sessions named (by process id and executable, as they were
+// found; one that has ended meanwhile is passed over, one that started since
+// is not among them), in their order: politely, and by force when one has
+// not ended within five seconds, unless it is asking its user. The held
+// program about to start (AHeldProcessId; 0 is none) is left alone.
+TSessionsLeft CloseRunningSessions(const std::vector<TSessionFacts>& ASessions, uint32_t AHeldProcessId = 0);
 
 // The running-session step, between the legacy write and the start: keeps
 // the plan's running suite program in RunningExe and, where the plan asks
-// first, asks its question and closes the sessions on Yes. False when
-// nothing may start; a session that cannot be closed is reported and ends
-// the program. The held program (AHeldProcessId) is no session.
+// first, asks its question and closes the sessions it named on Yes. False
+// when nothing may start; a session that cannot be closed, or that its user
+// kept open, is reported and ends the program. The held program
+// (AHeldProcessId) is no session.
 bool RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId = 0);
 
 // Starts the planned program: lets the held one run, or starts it where

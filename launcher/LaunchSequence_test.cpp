@@ -65,9 +65,17 @@ TEST(LaunchSequence, TheProgramGetsTheQuotedPathAndFolder) {
   EXPECT_EQ(Start.CommandLine, P(u"\"\\Suite\\KALVENTRA.EXE\" /OPEN=\"\\Projects\\Harbour\""));
   EXPECT_EQ(Start.OpenArgument, P(u"/OPEN=\\Projects\\Harbour"));
   EXPECT_EQ(Start.CurrentFolder, P(u"\\Suite"));
-  // A project at a drive root is passed as the drive alone.
-  EXPECT_EQ(Start_Kalventra::ProgramStartFor(P(u"C:\\KALVENTRA.EXE"), P(u"E:\\")).CommandLine,
-            P(u"\"C:\\KALVENTRA.EXE\" /OPEN=\"E:\""));
+  // A root keeps its delimiter: "E:" alone would name drive E's current
+  // folder, whatever project that is.
+  if (platform::PathDelim == u'\\') {
+    const platform::TProgramStart AtRoot = Start_Kalventra::ProgramStartFor(u"C:\\KALVENTRA.EXE", u"E:\\");
+    EXPECT_EQ(AtRoot.CommandLine, u"\"C:\\KALVENTRA.EXE\" /OPEN=\"E:\\\"");
+    EXPECT_EQ(AtRoot.CurrentFolder, u"C:\\");
+  } else {
+    const platform::TProgramStart AtRoot = Start_Kalventra::ProgramStartFor(u"/KALVENTRA.EXE", u"/");
+    EXPECT_EQ(AtRoot.OpenArgument, u"/OPEN=/");
+    EXPECT_EQ(AtRoot.CurrentFolder, u"/");
+  }
 }
 
 TEST(LaunchSequence, PathsAreTakenAsTheSystemTakesThem) {
@@ -156,13 +164,19 @@ class RunningSessionGuard : public ::testing::Test {
   static TFakeServices::TProcess Process(uint32_t AId, const Text& AName) {
     return {AId, P(u"C:\\Suite\\") + AName};
   }
-  // A plan that asks first about AExe, as planning makes it.
+  // A plan that asks first about AExe, as planning makes it: about the
+  // sessions running now.
   static Start_Kalventra::TLaunchPlan AskingAbout(const Text& AExe) {
     Start_Kalventra::TLaunchPlan Plan;
     Plan.Outcome = Start_Kalventra::TLaunchOutcome::AskFirst;
+    Plan.Sessions = Start_Kalventra::FindRunningSessions();
     Plan.RunningExe = AExe;
     Plan.Message = Start_Kalventra::RunningSessionQuestion(AExe);
     return Plan;
+  }
+  // Closes the sessions running now.
+  static Start_Kalventra::TSessionsLeft CloseTheRunningSessions() {
+    return Start_Kalventra::CloseRunningSessions(Start_Kalventra::FindRunningSessions());
   }
 
   TFakeServices Fake;
@@ -202,7 +216,7 @@ TEST_F(RunningSessionGuard, NothingRunningMeansNoCallAndNoPause) {
   Fake.Processes = {Process(1, u"explorer.exe")};
   EXPECT_TRUE(Start_Kalventra::RunningSessionStep(Start_Kalventra::TLaunchPlan()));
   EXPECT_EQ(Start_Kalventra::RunningExe, u"");
-  EXPECT_TRUE(Start_Kalventra::CloseRunningSessions().empty());
+  EXPECT_TRUE(CloseTheRunningSessions().None());
   EXPECT_TRUE(Fake.Dialogs.empty());
   EXPECT_TRUE(Fake.CloseRequests.empty());
   EXPECT_TRUE(Fake.Sleeps.empty());
@@ -237,7 +251,7 @@ TEST_F(RunningSessionGuard, EverySessionIsClosedOnceEvenWhenTheListShifts) {
   Fake.Processes = {Process(1, u"other.exe"), Process(2, u"SONDRAVE.EXE"), Process(3, u"KALVENTRA.EXE"),
                     Process(4, u"other.exe"), Process(5, u"MERANDOLE.EXE")};
   Fake.Processes[4].EndsOnClose = false;
-  EXPECT_TRUE(Start_Kalventra::CloseRunningSessions().empty());
+  EXPECT_TRUE(CloseTheRunningSessions().None());
   EXPECT_EQ(Fake.CloseRequests, (std::vector<uint32_t>{2, 3, 5}));
   EXPECT_EQ(Fake.Kills, std::vector<uint32_t>{5});
   EXPECT_EQ(Fake.Sleeps, (std::vector<uint32_t>{500, 500, 500}));
@@ -250,7 +264,9 @@ TEST_F(RunningSessionGuard, ASessionThatCannotBeEndedIsVisitedOnceAndStopsTheSta
   Fake.Processes = {Process(9, u"SONDRAVE.EXE"), Process(10, u"KALVENTRA.EXE")};
   Fake.Processes[0].Killable = false;
   Fake.Processes[0].EndsOnClose = false;
-  EXPECT_EQ(Start_Kalventra::CloseRunningSessions(), std::vector<Text>{u"sondrave.exe"});
+  const Start_Kalventra::TSessionsLeft Left = CloseTheRunningSessions();
+  EXPECT_EQ(Left.StillRunning, std::vector<Text>{u"sondrave.exe"});
+  EXPECT_EQ(Left.KeptOpen, u"");
   EXPECT_EQ(Fake.CloseRequests, (std::vector<uint32_t>{9, 10}));
   EXPECT_EQ(Fake.Kills, std::vector<uint32_t>{9});
   EXPECT_EQ(Fake.Sleeps, (std::vector<uint32_t>{500, 500}));
@@ -267,4 +283,95 @@ TEST_F(RunningSessionGuard, ASessionThatCannotBeEndedIsVisitedOnceAndStopsTheSta
   ASSERT_EQ(Fake.Dialogs.size(), 2u);
   EXPECT_EQ(Fake.Dialogs[1].Kind, platform::TMsgDlgType::Error);
   EXPECT_EQ(Fake.Dialogs[1].Message, u"\"sondrave.exe\" could not be closed and still runs. Nothing was started.");
+}
+
+TEST_F(RunningSessionGuard, TheQuestionNamesEverySession) {
+  struct Case {
+    std::vector<Text> Names;
+    Text Expected;
+  };
+  const std::vector<Case> Cases = {
+      {{u"kalventra.exe"},
+       u"\"kalventra.exe\" already running. Close this session now?\r\rWarning: \rClosing this session can result in "
+       u"a corrupt project!"},
+      {{u"sondrave.exe", u"merandole.exe"},
+       u"\"sondrave.exe\" and \"merandole.exe\" already running. Close these sessions now?\r\rWarning: \rClosing "
+       u"these sessions can result in a corrupt project!"},
+      {{u"sondrave.exe", u"kalventra.exe", u"merandole.exe"},
+       u"\"sondrave.exe\", \"kalventra.exe\" and \"merandole.exe\" already running. Close these sessions now?\r\r"
+       u"Warning: \rClosing these sessions can result in a corrupt project!"},
+      // Two sessions of one program are two sessions.
+      {{u"kalventra.exe", u"kalventra.exe"},
+       u"\"kalventra.exe\" and \"kalventra.exe\" already running. Close these sessions now?\r\rWarning: \rClosing "
+       u"these sessions can result in a corrupt project!"},
+  };
+  for (const Case& C : Cases)
+    EXPECT_EQ(Start_Kalventra::RunningSessionQuestion(C.Names), C.Expected) << TextToUtf8(C.Expected);
+}
+
+TEST_F(RunningSessionGuard, YesClosesTheSessionsNamedAndNoneThatCameAfter) {
+  Fake.Processes = {Process(2, u"SONDRAVE.EXE"), Process(3, u"other.exe"), Process(4, u"KALVENTRA.EXE"),
+                    Process(5, u"MERANDOLE.EXE")};
+  const Start_Kalventra::TLaunchPlan Plan = AskingAbout(u"sondrave.exe");
+  ASSERT_EQ(Plan.Sessions.size(), 3u);
+  // While the question shows, a session starts, and the id of a named one
+  // passes to another program once that session ended by itself.
+  Fake.WhileDialogShows = [&] {
+    Fake.Processes.push_back(Process(9, u"KALVENTRA.EXE"));
+    Fake.Processes[3] = Process(5, u"MERANDOLE.EXE");
+    Fake.Processes[3].Executable = P(u"C:\\Elsewhere\\MERANDOLE.EXE");
+  };
+  Fake.DialogAnswer = platform::mrYes;
+  EXPECT_TRUE(Start_Kalventra::RunningSessionStep(Plan));
+  EXPECT_EQ(Fake.CloseRequests, (std::vector<uint32_t>{2, 4}));
+  EXPECT_TRUE(Fake.Kills.empty());
+  ASSERT_EQ(Fake.Processes.size(), 3u);
+  EXPECT_EQ(Fake.Processes[0].Id, 3u);
+  EXPECT_EQ(Fake.Processes[1].Id, 5u);
+  EXPECT_EQ(Fake.Processes[2].Id, 9u);
+}
+
+TEST_F(RunningSessionGuard, ASessionAskingItsUserIsWaitedForNotKilled) {
+  // Windows as the launcher sees them: each session has its main window;
+  // KALVENTRA.EXE answers the close request with "Save changes?", answered
+  // only after 30 s.
+  Fake.ShowsWindows = true;
+  Fake.Processes = {Process(4, u"KALVENTRA.EXE"), Process(5, u"SONDRAVE.EXE")};
+  Fake.Processes[0].Windows = {40};
+  Fake.Processes[0].EndsOnClose = false;
+  Fake.Processes[0].AsksWith = 41;
+  Fake.Processes[0].AnswerWaits = 300;
+  Fake.Processes[0].EndsOnAnswer = true;
+  Fake.Processes[1].Windows = {50};
+  Fake.DialogAnswer = platform::mrYes;
+  EXPECT_TRUE(Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe")));
+  EXPECT_EQ(Fake.CloseRequests, (std::vector<uint32_t>{4, 5}));
+  EXPECT_TRUE(Fake.Kills.empty());
+  EXPECT_TRUE(Fake.Processes.empty());
+  EXPECT_EQ(Fake.Dialogs.size(), 1u);
+}
+
+TEST_F(RunningSessionGuard, ASessionItsUserKeepsOpenStopsTheLaunchAndCostsNoOther) {
+  Fake.ShowsWindows = true;
+  Fake.Processes = {Process(4, u"KALVENTRA.EXE"), Process(5, u"SONDRAVE.EXE")};
+  Fake.Processes[0].Windows = {40};
+  Fake.Processes[0].EndsOnClose = false;
+  Fake.Processes[0].AsksWith = 41;
+  Fake.Processes[0].AnswerWaits = 20;  // Cancel, 2 s after the request
+  Fake.DialogAnswer = platform::mrYes;
+  try {
+    Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe"));
+    ADD_FAILURE() << "the step went on";
+  } catch (const Start_Kalventra::TProgramEnd& End) {
+    EXPECT_EQ(End.ExitCode, 1);
+  }
+  EXPECT_EQ(Fake.CloseRequests, std::vector<uint32_t>{4});
+  EXPECT_TRUE(Fake.Kills.empty());
+  EXPECT_EQ(Fake.Processes.size(), 2u);
+  ASSERT_EQ(Fake.Dialogs.size(), 2u);
+  EXPECT_EQ(Fake.Dialogs[1].Kind, platform::TMsgDlgType::Error);
+  EXPECT_EQ(Fake.Dialogs[1].Message, u"\"kalventra.exe\" asked before closing and was kept open. Nothing was started.");
+  EXPECT_EQ(Start_Kalventra::StillRunningMessage({u"sondrave.exe"}, u"kalventra.exe"),
+            u"\"sondrave.exe\" could not be closed and still runs; \"kalventra.exe\" asked before closing and was kept "
+            u"open. Nothing was started.");
 }

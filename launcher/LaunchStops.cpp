@@ -45,6 +45,7 @@ std::u16string_view HandOverProblemName(THandOverProblem AProblem) {
     case THandOverProblem::PrefixUnusable: return u"winePrefixUnusable";
     case THandOverProblem::WindowsLauncherMissing: return u"windowsLauncherMissing";
     case THandOverProblem::WineCannotStart: return u"wineCannotStart";
+    case THandOverProblem::Wine32Missing: return u"wine32Missing";
     case THandOverProblem::PathOutsidePrefix: return u"projectOutsidePrefix";
     case THandOverProblem::PathNotForWindows: return u"projectNameNotForWindows";
   }

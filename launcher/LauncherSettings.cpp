@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/MemoryStream.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/Files.h"
 #include "platform/PathText.h"
@@ -18,6 +21,7 @@ Text EncodingName(TSettingsEncoding AEncoding) {
     case TSettingsEncoding::Utf8: return u"UTF-8";
     case TSettingsEncoding::Utf16LE: return u"UTF-16 LE";
     case TSettingsEncoding::Utf16BE: return u"UTF-16 BE";
+    case TSettingsEncoding::Utf8Unmarked: return u"UTF-8 without a byte-order mark";
   }
   return Text();
 }
@@ -27,7 +31,11 @@ namespace {
 // The text's code units (bytes, or UTF-16 units), read in blocks.
 class TUnitReader {
  public:
-  explicit TUnitReader(TStream& AStream) : FStream(AStream), FBuffer(65536), FSize(AStream.Size()) {}
+  // A block of the file at a time, no larger than the file.
+  explicit TUnitReader(TStream& AStream)
+      : FStream(AStream),
+        FBuffer(static_cast<size_t>(std::clamp<int64_t>(AStream.Size(), 16, 65536))),
+        FSize(AStream.Size()) {}
 
   // Reads the byte-order mark, if any, and leaves the reader after it.
   TSettingsEncoding ReadEncoding() {
@@ -75,6 +83,15 @@ class TUnitReader {
     return true;
   }
 
+  // Whether a file without a mark is UTF-8 throughout, and not plain ASCII;
+  // reads the rest of it.
+  bool UnmarkedUtf8() {
+    if (FEncoding != TSettingsEncoding::Ansi) return false;
+    do FNext = FEnd;
+    while (Fill());
+    return FUtf8.Valid() && FUtf8.SawNonAscii();
+  }
+
  private:
   // Moves what is left to the front and reads more; false when nothing came.
   bool Fill() {
@@ -88,6 +105,7 @@ class TUnitReader {
     // The file's size is known, and nobody may write it meanwhile: a read
     // that ends early failed.
     if (Got <= 0 && FRead < FSize) throw EReadError(u"Stream read error");
+    if (Got > 0) FUtf8.Feed(std::string_view(FBuffer.data() + FEnd, static_cast<size_t>(Got)));
     FEnd += static_cast<size_t>(std::max(Got, 0));
     return Got > 0;
   }
@@ -99,6 +117,7 @@ class TUnitReader {
   int64_t FSize;
   int64_t FRead = 0;
   TSettingsEncoding FEncoding = TSettingsEncoding::Ansi;
+  TUtf8Check FUtf8;
 };
 
 char16_t Lower(char16_t AUnit) {
@@ -113,11 +132,12 @@ Text DecodeValue(const std::u16string& AUnits, TSettingsEncoding AEncoding) {
     case TSettingsEncoding::Utf16BE:
       return AUnits;
     case TSettingsEncoding::Utf8:
+    case TSettingsEncoding::Utf8Unmarked:
+      return Utf8ToText(std::string(AUnits.begin(), AUnits.end()));
     case TSettingsEncoding::Ansi:
       break;
   }
-  const std::string Bytes(AUnits.begin(), AUnits.end());
-  return AEncoding == TSettingsEncoding::Utf8 ? Utf8ToText(Bytes) : platform::AnsiToText(Bytes);
+  return platform::AnsiToText(std::string(AUnits.begin(), AUnits.end()));
 }
 
 }  // namespace
@@ -158,6 +178,8 @@ TSettingsMatch FindSettingLine(TStream& AText, const Text& AName, TNameForm AFor
       }
     }
   }
+  const bool Ascii = std::all_of(Value.begin(), Value.end(), [](char16_t AUnit) { return AUnit < 0x80; });
+  if (!Ascii && Reader.UnmarkedUtf8()) Result.Encoding = TSettingsEncoding::Utf8Unmarked;
   Result.Value = DecodeValue(Value, Result.Encoding);
   return Result;
 }
@@ -165,8 +187,9 @@ TSettingsMatch FindSettingLine(TStream& AText, const Text& AName, TNameForm AFor
 std::vector<TSettingsLine> LinesNamedLike(TStream& AText, const Text& AWord, size_t AMostUnits) {
   const Text Wanted = AsciiLowerCase(AWord);
   TUnitReader Reader(AText);
-  const TSettingsEncoding Encoding = Reader.ReadEncoding();
-  std::vector<TSettingsLine> Result;
+  TSettingsEncoding Encoding = Reader.ReadEncoding();
+  // Kept as read, and decoded once the whole file has been seen.
+  std::vector<std::pair<int64_t, std::u16string>> Found;
   int64_t Line = 1;
   bool AfterCR = false;
   std::u16string Units;
@@ -176,7 +199,7 @@ std::vector<TSettingsLine> LinesNamedLike(TStream& AText, const Text& AWord, siz
     for (char16_t& C : Name) C = Lower(C);
     const size_t First = Units.find_first_not_of(u" \t");
     const bool Comment = First != Text::npos && (Units[First] == u';' || Units[First] == u'#');
-    if (!Comment && Name.find(Wanted) != Text::npos) Result.push_back({Line, DecodeValue(Units, Encoding)});
+    if (!Comment && Name.find(Wanted) != Text::npos) Found.emplace_back(Line, Units);
     Units.clear();
   };
   char16_t Unit;
@@ -192,11 +215,59 @@ std::vector<TSettingsLine> LinesNamedLike(TStream& AText, const Text& AWord, siz
     }
   }
   Take();
+  if (Reader.UnmarkedUtf8()) Encoding = TSettingsEncoding::Utf8Unmarked;
+  std::vector<TSettingsLine> Result;
+  for (const auto& [Number, Units] : Found) Result.push_back({Number, DecodeValue(Units, Encoding)});
+  return Result;
+}
+
+TSettingsEntries ReadSettingsEntries(TStream& AText) {
+  TUnitReader Reader(AText);
+  TSettingsEntries Result;
+  Result.Encoding = Reader.ReadEncoding();
+  // Kept as read, and decoded once the whole file has been seen.
+  struct TRaw {
+    int64_t Line;
+    std::u16string Name, Value;
+  };
+  std::vector<TRaw> Found;
+  int64_t Line = 1;
+  bool AfterCR = false;
+  std::u16string Units;
+  const auto Take = [&] {
+    const size_t Equals = Units.find(u'=');
+    if (Equals != std::u16string::npos) Found.push_back({Line, Units.substr(0, Equals), Units.substr(Equals + 1)});
+    Units.clear();
+  };
+  char16_t Unit;
+  while (Reader.Next(Unit) && Unit != u'\0') {
+    const bool WasAfterCR = AfterCR;
+    AfterCR = Unit == u'\r';
+    if (Unit == u'\r' || Unit == u'\n') {
+      if (Unit == u'\n' && WasAfterCR) continue;
+      Take();
+      ++Line;
+    } else {
+      Units += Unit;
+    }
+  }
+  Take();
+  if (Reader.UnmarkedUtf8()) Result.Encoding = TSettingsEncoding::Utf8Unmarked;
+  for (const TRaw& Each : Found)
+    Result.Entries.push_back(
+        {Each.Line, DecodeValue(Each.Name, Result.Encoding), DecodeValue(Each.Value, Result.Encoding)});
   return Result;
 }
 
 std::unique_ptr<TStream> TSettingsFile::OpenForReading(const Text& APath) {
-  return platform::OpenFileForReading(APath);
+  std::unique_ptr<TStream> File = platform::OpenFileForReading(APath);
+  // A settings file is a few lines: read once, and every lookup after the
+  // first reads memory. A large one is read as it is looked through.
+  constexpr int64_t MostKept = 65536;
+  if (File->Size() > MostKept) return File;
+  auto Kept = std::make_unique<TMemoryStream>();
+  Kept->CopyFrom(*File, 0);
+  return Kept;
 }
 
 bool TSettingsFile::Exists() {
@@ -210,4 +281,8 @@ TSettingsMatch TSettingsFile::Find(const Text& AName, TNameForm AForm) {
 
 std::vector<TSettingsLine> TSettingsFile::LinesNamedLike(const Text& AWord) {
   return Read([&](TStream& AStream) { return ::LinesNamedLike(AStream, AWord); });
+}
+
+TSettingsEntries TSettingsFile::Entries() {
+  return Read([&](TStream& AStream) { return ReadSettingsEntries(AStream); });
 }

@@ -15,14 +15,18 @@
 Text SettingsFilePath(const Text& AExecutablePath);
 
 // How the file's text is written: a byte-order mark chooses UTF-8 or
-// UTF-16, anything else is in the system's ANSI code page.
-enum class TSettingsEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+// UTF-16. A file without one is in the system's ANSI code page, unless it
+// is UTF-8 throughout and not plain ASCII: editors save UTF-8 without a
+// mark by default now, and such bytes are seldom meant as ANSI text.
+enum class TSettingsEncoding { Ansi, Utf8, Utf16LE, Utf16BE, Utf8Unmarked };
 Text EncodingName(TSettingsEncoding AEncoding);
 
 // The first line that names the version: the name before the first "="
 // equals the version in decimal (ASCII letter case ignored, nothing
 // trimmed). Lines end at CR LF, LF or CR; a NUL ends the text.
 struct TSettingsMatch {
+  // How the value was read. A file without a mark is looked at as a whole
+  // only when the value holds a byte that is not ASCII.
   TSettingsEncoding Encoding = TSettingsEncoding::Ansi;
   // 1-based; 0 when no line names the version.
   int64_t LineNumber = 0;
@@ -50,6 +54,19 @@ struct TSettingsLine {
 // "#" first, after blanks) are passed over.
 std::vector<TSettingsLine> LinesNamedLike(TStream& AText, const Text& AWord, size_t AMostUnits = 400);
 
+// Every line of the file that has an "=": the name before the first "="
+// and the value after it, decoded, neither trimmed; in file order.
+struct TSettingsEntry {
+  int64_t LineNumber = 0;
+  Text Name;
+  Text Value;
+};
+struct TSettingsEntries {
+  TSettingsEncoding Encoding = TSettingsEncoding::Ansi;
+  std::vector<TSettingsEntry> Entries;
+};
+TSettingsEntries ReadSettingsEntries(TStream& AText);
+
 // The launcher's settings file as one launch sees it: probed and opened
 // once, whatever number of lines is looked up in it, so that a file that was
 // missing, could not be opened or failed a read stays so for the whole
@@ -63,6 +80,7 @@ class TSettingsFile {
   // again once one was raised.
   TSettingsMatch Find(const Text& AName, TNameForm AForm = TNameForm::Exact);
   std::vector<TSettingsLine> LinesNamedLike(const Text& AWord);
+  TSettingsEntries Entries();
 
  private:
   // Reads the file from its start; an error is kept for every later read.

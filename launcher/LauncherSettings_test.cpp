@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/Exceptions.h"
 #include "core/MemoryStream.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/PathText.h"
 #include "tests/support/FileLock.h"
 #include "tests/support/TestFiles.h"
@@ -70,6 +72,15 @@ TEST(LauncherSettings, LookupFollowsTheLineRules) {
       {"UTF-16 with an odd last byte", Utf16Le(u"1030=a") + "b", 1030, u"a", 1, E::Utf16LE},
       {"lone UTF-16 half", Utf16Le(u"1030=\xD800\r\n"), 1030, Text(1, char16_t(0xD800)), 1, E::Utf16LE},
       {"binary garbage", std::string("\x13\x88\x99=\x01\x80\xFF", 7), 1030, u"", 0, E::Ansi},
+      // Without a mark: UTF-8 where the whole file is, as editors now save
+      // it; the code page where it is not.
+      {"UTF-8 without a mark", "1030=C:\\S\xC3\xBCite\\x.exe\r\n", 1030, u"C:\\S\u00FCite\\x.exe", 1,
+       E::Utf8Unmarked},
+      {"code page bytes", "1030=C:\\S\xFCite\r\n", 1030, platform::AnsiToText("C:\\S\xFCite"), 1, E::Ansi},
+      {"UTF-8 value, a later line not", "1030=\xC3\xBC\r\n" + std::string(70000, 'a') + "\xFC\r\n", 1030,
+       platform::AnsiToText("\xC3\xBC"), 1, E::Ansi},
+      {"UTF-8 cut at the end", "1030=\xC3\xBC\r\n\xC3", 1030, platform::AnsiToText("\xC3\xBC"), 1, E::Ansi},
+      {"an ASCII value reads alike either way", "1030=C:\\x.exe\r\n\xC3\xBC", 1030, u"C:\\x.exe", 1, E::Ansi},
       {"empty file", "", 1030, u"", 0, E::Ansi},
   };
   for (const Case& C : Cases) {
@@ -149,10 +160,63 @@ TEST(LauncherSettings, AMatchFarIntoAHugeFileIsFoundAcrossReadBlocks) {
   EXPECT_EQ(Settings.Find(u"1031").LineNumber, 0);
 }
 
+TEST(LauncherSettings, OneLaunchReadsTheFileOnceAndEveryLookupAnswersFromThatReading) {
+  TTempFolder Folder;
+  WriteFileBytes(Folder.Path() / "Start.ini", "wineprefix=/p\n1030=C:\\first.exe\n");
+  TSettingsFile Settings(Folder / u"Start.ini");
+  EXPECT_EQ(Settings.Find(u"wineprefix", TNameForm::BlanksAroundEquals).Value, u"/p");
+  // Changed meanwhile, the file is not read again: one launch, one reading.
+  WriteFileBytes(Folder.Path() / "Start.ini", "1030=C:\\second.exe\n");
+  EXPECT_EQ(Settings.Find(u"1030").Value, u"C:\\first.exe");
+  EXPECT_EQ(Settings.LinesNamedLike(u"wine").size(), 1u);
+}
+
 TEST(LauncherSettings, AFileBeingWrittenCannotBeRead) {
   TTempFolder Folder;
   WriteFileBytes(Folder.Path() / "Start.ini", "1030=x\n");
   testing_support::THeldForWriting Writer(Folder / u"Start.ini");
   ASSERT_TRUE(Writer.Held());
   EXPECT_THROW(TSettingsFile(Folder / u"Start.ini").Find(u"1030"), EFOpenError);
+}
+
+// The entries name each line as the lookup reads it: the first entry of a
+// name is the line the lookup finds, with the same value.
+TEST(LauncherSettings, EntriesAgreeWithTheLookup) {
+  struct Case {
+    const char* Name;
+    std::string Content;
+    size_t Entries;
+  };
+  const std::vector<Case> Cases = {
+      {"line ends of every kind", "[S]\r\n1029=a\r1030=b\n\n1031=c\r\n\r\n1032=d", 4},
+      {"an equals in the value, an empty value", "1030==w\n1031=\n", 2},
+      {"names with blanks and signs", "1030 =x\n 1030=y\n+1030=z\n;1030=c\n", 4},
+      {"NUL ends the text", std::string("1029=a\n\0" "1030=b\n", 15), 1},
+      {"UTF-8", "\xEF\xBB\xBF" "1030=C:\\\xC3\x84.exe\r\n", 1},
+      {"UTF-8 without a mark", "1029=a\n1030=C:\\\xC3\x84.exe\r\n", 2},
+      {"UTF-16 LE", Utf16Le(u"x\r\n1030=C:\\\u65E5.exe\r\n1031=\u00C4"), 2},
+      {"UTF-16 BE", Utf16Be(u"1016=C:\\\u65E5.exe\r\n"), 1},
+  };
+  for (const Case& C : Cases) {
+    TMemoryStream Stream;
+    Stream.Write(C.Content.data(), static_cast<int32_t>(C.Content.size()));
+    Stream.SetPosition(0);
+    const TSettingsEntries Entries = ReadSettingsEntries(Stream);
+    EXPECT_EQ(Entries.Entries.size(), C.Entries) << C.Name;
+    std::vector<Text> Seen;
+    for (const TSettingsEntry& Entry : Entries.Entries) {
+      if (std::find(Seen.begin(), Seen.end(), Entry.Name) != Seen.end()) continue;
+      Seen.push_back(Entry.Name);
+      Stream.SetPosition(0);
+      const TSettingsMatch Match = FindSettingLine(Stream, Entry.Name);
+      EXPECT_EQ(Match.LineNumber, Entry.LineNumber) << C.Name << ": " << TextToUtf8(Entry.Name);
+      EXPECT_EQ(Match.Value, Entry.Value) << C.Name << ": " << TextToUtf8(Entry.Name);
+      // Without a mark, the lookup looks at the whole file only for a value
+      // that is not ASCII.
+      const bool Ascii = std::all_of(Entry.Value.begin(), Entry.Value.end(), [](char16_t U) { return U < 0x80; });
+      if (Entries.Encoding != TSettingsEncoding::Utf8Unmarked || !Ascii) {
+        EXPECT_EQ(Match.Encoding, Entries.Encoding) << C.Name;
+      }
+    }
+  }
 }

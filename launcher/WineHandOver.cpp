@@ -11,9 +11,13 @@
 #include "launcher/LaunchRules.h"
 #include "launcher/LauncherSettings.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/InstallLayout.h"
 #include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
+#include "platform/PathText.h"
 #include "platform/ProgramFormat.h"
+#include "wineprefix/Wine32Part.h"
 #include "wineprefix/WinePrefix.h"
 #include "wineprefix/WineRegistry.h"
 
@@ -61,6 +65,10 @@ Text WindowsNameProblemText(const wineprefix::TWindowsForm& AForm) {
       return TrailingDotOrBlankProblem(AForm.Name, AForm.Check.Meant);
     case wineprefix::TWindowsNameProblem::DeviceName:
       return DeviceNameProblem(AForm.Check.Meant);
+    case wineprefix::TWindowsNameProblem::NotUtf8: {
+      const char16_t Byte = AForm.Check.Forbidden;
+      return NotUtf8NameProblem(u"0x" + Text{char16_t(UpperHexDigit(Byte >> 4 & 0xF)), char16_t(UpperHexDigit(Byte & 0xF))});
+    }
     case wineprefix::TWindowsNameProblem::None:
       break;
   }
@@ -82,6 +90,15 @@ Text RecordedWindowsLauncher(const Text& APrefix, Text& ASource) {
     // A registry that cannot be read records no launcher.
   }
   return Text();
+}
+
+// Where our 32-bit installer puts the Windows launcher by itself: the
+// program files of 32-bit programs, which a 64-bit prefix keeps apart.
+Text DefaultInstallFolder(const Text& APrefix) {
+  uint32_t Attributes = 0;
+  const bool Wow64 = platform::ReadAttributes(APrefix + u"/drive_c/windows/syswow64", Attributes) &&
+                     (Attributes & platform::faDirectory) != 0;
+  return Wow64 ? u"C:\\Program Files (x86)\\Kalventra Launcher" : u"C:\\Program Files\\Kalventra Launcher";
 }
 
 bool NamesDefaultPrefix(const Text& APrefixSetting) {
@@ -114,7 +131,7 @@ Text PrefixSourceText(const Text& APrefixSetting, const Text& ASettingsFile) {
 
 // Fills in the prefix, the Windows launcher, Wine and the project's path,
 // stopping at the first problem.
-void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
+void Look(THandOverFacts& AFacts, const Text& AProjectDir, const Text& ALauncherPath) {
   const auto Refuse = [&](THandOverProblem AProblem, Text AMessage) {
     AFacts.Problem = AProblem;
     AFacts.Message = std::move(AMessage);
@@ -127,19 +144,34 @@ void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
   if (!wineprefix::IsWinePrefix(AFacts.Prefix))
     return Refuse(THandOverProblem::PrefixUnusable, NotAWinePrefixMessage(AFacts.Prefix, PrefixSource));
 
+  const auto LauncherThere = [&] {
+    AFacts.WindowsLauncherFile = wineprefix::LinuxFormOf(AFacts.Prefix, AFacts.WindowsLauncher);
+    return !AFacts.WindowsLauncherFile.empty() && platform::FileExists(AFacts.WindowsLauncherFile);
+  };
   if (!AFacts.LauncherSetting.empty()) {
     AFacts.WindowsLauncher = AFacts.LauncherSetting;
     AFacts.WindowsLauncherSource = u"winelauncher= in " + Settings;
+    if (!LauncherThere())
+      return Refuse(THandOverProblem::WindowsLauncherMissing,
+                    WindowsLauncherMissingMessage(AFacts.WindowsLauncher, AFacts.WindowsLauncherSource, AFacts.Prefix));
   } else {
     AFacts.WindowsLauncher = RecordedWindowsLauncher(AFacts.Prefix, AFacts.WindowsLauncherSource);
-    if (AFacts.WindowsLauncher.empty())
-      return Refuse(THandOverProblem::WindowsLauncherMissing,
-                    WindowsLauncherNotRecordedMessage(AFacts.Prefix, InstallKeyName(InstallKeys[1]), Settings));
+    const bool Recorded = !AFacts.WindowsLauncher.empty();
+    if (!Recorded || !LauncherThere()) {
+      // Installed first, where the Linux install brought the installer:
+      // into the folder recorded, or where the installer puts it itself.
+      AFacts.Installer = PackagedWindowsInstaller(ALauncherPath);
+      if (AFacts.Installer.empty() && !Recorded)
+        return Refuse(THandOverProblem::WindowsLauncherMissing,
+                      WindowsLauncherNotRecordedMessage(AFacts.Prefix, InstallKeyName(InstallKeys[1]), Settings));
+      if (AFacts.Installer.empty())
+        return Refuse(THandOverProblem::WindowsLauncherMissing,
+                      WindowsLauncherMissingMessage(AFacts.WindowsLauncher, AFacts.WindowsLauncherSource, AFacts.Prefix));
+      if (!Recorded) AFacts.WindowsLauncher = DefaultInstallFolder(AFacts.Prefix) + u"\\" + Text(WindowsLauncherName);
+      AFacts.WindowsLauncherSource = u"installed first from " + AFacts.Installer;
+      LauncherThere();
+    }
   }
-  AFacts.WindowsLauncherFile = wineprefix::LinuxFormOf(AFacts.Prefix, AFacts.WindowsLauncher);
-  if (AFacts.WindowsLauncherFile.empty() || !platform::FileExists(AFacts.WindowsLauncherFile))
-    return Refuse(THandOverProblem::WindowsLauncherMissing,
-                  WindowsLauncherMissingMessage(AFacts.WindowsLauncher, AFacts.WindowsLauncherSource, AFacts.Prefix));
 
   AFacts.Wine = AFacts.WineSetting.find(u'/') == Text::npos ? platform::FindProgramOnSearchPath(AFacts.WineSetting)
                                                             : AFacts.WineSetting;
@@ -152,6 +184,13 @@ void Look(THandOverFacts& AFacts, const Text& AProjectDir) {
     platform::ProgramWouldStart(AFacts.Wine, Problem);
   if (!Problem.empty())
     return Refuse(THandOverProblem::WineCannotStart, WineCannotStartMessage(AFacts.WineSetting, Settings, Problem));
+  // Known here, while Wine's own words for it would be hidden (WINEDEBUG).
+  const wineprefix::TWine32Part Part = wineprefix::Find32BitPart(AFacts.Wine);
+  if (Part.Missing())
+    return Refuse(THandOverProblem::Wine32Missing,
+                  Wine32MissingMessage(AFacts.WineSetting, Settings, Part.Loader, Part.Reason,
+                                       Part.SystemRunsNone ? Text() : wineprefix::Wine32InstallCommand(),
+                                       Part.SystemRunsNone));
 
   const wineprefix::TWindowsForm Form = wineprefix::WindowsFormOf(AFacts.Prefix, AProjectDir);
   switch (Form.Problem) {
@@ -222,7 +261,8 @@ Text WineLastWords(const std::string& AErrorOutput) {
   return Result;
 }
 
-std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir) {
+std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir,
+                                               const Text& ALauncherPath) {
   if (!SuiteRunsUnderWine() || !ASettings.Exists()) return std::nullopt;
   THandOverFacts Facts;
   Facts.SettingsFile = ASettings.Path();
@@ -236,7 +276,7 @@ std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const T
     // The file stays unreadable for this launch: the version lookup reports it.
     return std::nullopt;
   }
-  Look(Facts, AProjectDir);
+  Look(Facts, AProjectDir, ALauncherPath);
   if (Facts.Problem != THandOverProblem::None) return Facts;
 
   Facts.Run.Executable = Facts.Wine;
@@ -244,8 +284,15 @@ std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const T
   Facts.Run.Environment = {u"WINEPREFIX=" + Facts.Prefix, u"WINEDEBUG=-all", HandOverOutcomeVariable + u"=1",
                            HandOverInputVariable + u"=1"};
   Facts.Run.InputEndsWithCaller = true;
-  Facts.CommandLine = u"WINEPREFIX=" + ShellQuoted(Facts.Prefix) + u" WINEDEBUG=-all " + HandOverOutcomeVariable +
-                      u"=1 " + ShellQuoted(Facts.Wine);
+  // The run itself, as a shell would take it: what is shown is what runs.
+  for (const Text& Entry : Facts.Run.Environment) {
+    const size_t Equals = Entry.find(u'=');
+    const Text Value = Entry.substr(Equals + 1);
+    const bool Plain = !Value.empty() && Value.find_first_not_of(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                                 u"0123456789_.,:+-") == Text::npos;
+    Facts.CommandLine += Entry.substr(0, Equals + 1) + (Plain ? Value : ShellQuoted(Value)) + u" ";
+  }
+  Facts.CommandLine += ShellQuoted(Facts.Run.Executable);
   for (const Text& Argument : Facts.Run.Arguments) Facts.CommandLine += u" " + ShellQuoted(Argument);
   return Facts;
 }
@@ -283,6 +330,20 @@ std::vector<TUnusedSetting> UnusedHandOverLines(TSettingsFile& ASettings) {
     // The version lookup reports a file that cannot be read.
   }
   return Result;
+}
+
+Text PackagedWindowsInstaller(const Text& ALauncherPath) {
+  return platform::SharedDataFile(ALauncherPath, u"kalventra-launcher/windows/Kalventra-Launcher-setup.exe");
+}
+
+platform::TProgramRun WindowsLauncherInstallRun(const THandOverFacts& AFacts) {
+  platform::TProgramRun Run;
+  Run.Executable = AFacts.Wine;
+  const Text& Launcher = AFacts.WindowsLauncher;
+  // /D= comes last, unquoted, blanks and all.
+  Run.Arguments = {AFacts.Installer, u"/S", u"/D=" + Launcher.substr(0, Launcher.find_last_of(u'\\'))};
+  Run.Environment = {u"WINEPREFIX=" + AFacts.Prefix, u"WINEDEBUG=-all"};
+  return Run;
 }
 
 platform::TProgramRun WindowsExplainRun(const THandOverFacts& AFacts, const std::vector<Text>& AOptions) {

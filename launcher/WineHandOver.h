@@ -22,6 +22,7 @@ enum class THandOverProblem {
   PrefixUnusable,          // no such folder, or not a prefix Wine made
   WindowsLauncherMissing,  // not named, not recorded, or not there
   WineCannotStart,         // the Wine program is not there or will not run
+  Wine32Missing,           // that Wine runs no 32-bit programs, as the Windows launcher is
   PathOutsidePrefix,       // no drive of the prefix reaches the project
   PathNotForWindows,       // a name on the project's path Windows cannot hold as spelt
 };
@@ -43,6 +44,11 @@ struct THandOverFacts {
   Text WindowsLauncher;
   Text WindowsLauncherSource;
   Text WindowsLauncherFile;
+  // Where the prefix has no Windows launcher (none recorded, or not where
+  // recorded) and the Linux install brought its installer: that installer,
+  // which the launch runs silently in the prefix first, once the user
+  // agreed, into the folder of WindowsLauncher. Empty otherwise.
+  Text Installer;
   // The project folder as the prefix's programs see it.
   Text WindowsParameter;
   // What is run, and the same as one shell command line.
@@ -57,8 +63,19 @@ struct THandOverFacts {
 // The hand-over the settings file asks for, for the project folder (a
 // normalised absolute path); none when the file has no wineprefix= line,
 // or the suite's programs run on this system itself. A file that cannot be
-// read gives none either; the version lookup then reports it.
-std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir);
+// read gives none either; the version lookup then reports it. The Windows
+// launcher's installer is looked for beside the Linux launcher at
+// ALauncherPath (PackagedWindowsInstaller).
+std::optional<THandOverFacts> PlanWineHandOver(TSettingsFile& ASettings, const Text& AProjectDir,
+                                               const Text& ALauncherPath = Text());
+
+// The Windows launcher's installer that the Linux install brings with the
+// launcher at ALauncherPath: share/kalventra-launcher/windows/
+// Kalventra-Launcher-setup.exe of its prefix; empty when it is not there.
+Text PackagedWindowsInstaller(const Text& ALauncherPath);
+
+// The installer's run: silent, into the Windows launcher's folder.
+platform::TProgramRun WindowsLauncherInstallRun(const THandOverFacts& AFacts);
 
 // The value of "wineprefix=" (ASCII letter case ignored) that hands each
 // launch to the default prefix of the user who launches, so that one

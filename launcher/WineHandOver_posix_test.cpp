@@ -67,7 +67,7 @@ TEST(WineHandOver, TheSettingsLinesInAnyLetterCaseMakeTheCommand) {
   // One command a shell reads back word for word, the quote in the name too.
   Text QuotedWindows = Windows;
   QuotedWindows.replace(QuotedWindows.find(u'\''), 1, u"'\\''");
-  EXPECT_EQ(Facts->CommandLine, u"WINEPREFIX='" + Prefix + u"' WINEDEBUG=-all KAL_HANDOVER_OUTCOME=1 '/bin/sh' '" +
+  EXPECT_EQ(Facts->CommandLine, u"WINEPREFIX='" + Prefix + u"' WINEDEBUG=-all KAL_HANDOVER_OUTCOME=1 KAL_HANDOVER_INPUT=1 '/bin/sh' '" +
                                     Facts->WindowsLauncher +
                                     u"' '" + QuotedWindows + u"'");
 }
@@ -98,6 +98,80 @@ TEST(WineHandOver, ANameWindowsCannotHoldIsRefusedWithItsNameAndWhy) {
                                   u" Rename it. Nothing was started.");
     EXPECT_TRUE(Facts->Run.Executable.empty());
   }
+}
+
+TEST(WineHandOver, AWineWithoutIts32BitPartIsRefusedWithWhatToInstall) {
+  TTempFolder Home;
+  MakePrefix(Home.Path() / "prefix");
+  // A distribution's wrapper, whose 32-bit loader is not installed.
+  const fs::path Lib = Home.Path() / "lib" / "wine";
+  fs::create_directories(Lib);
+  WriteFileBytes(Lib / "wine64", "#!/bin/sh\n");
+  WriteFileBytes(Home.Path() / "wine", "#!/bin/sh -e\nwine32=" + (Lib / "wine").string() + "\nwine64=" +
+                                           (Lib / "wine64").string() + "\ntest -x $wine32 && exec $wine32 \"$@\"\n"
+                                           "exec $wine64 \"$@\"\n");
+  fs::permissions(Home.Path() / "wine", fs::perms::owner_all);
+  fs::permissions(Lib / "wine64", fs::perms::owner_all);
+  const std::string Wine = (Home.Path() / "wine").string();
+  WriteFileBytes(Home.Path() / "Start_Kalventra.ini",
+                 "wineprefix=" + (Home.Path() / "prefix").string() + "\nwine=" + Wine + "\n");
+  TSettingsFile Settings(Home / u"Start_Kalventra.ini");
+  const std::optional<THandOverFacts> Facts = PlanWineHandOver(Settings, ToText(Home.Path()) + u"/");
+  ASSERT_TRUE(Facts);
+  EXPECT_EQ(Facts->Problem, THandOverProblem::Wine32Missing);
+  const Text Said = u"Wine \"" + Utf8ToText(Wine) + u"\" (wine= in " + Settings.Path() +
+                    u", or its default) cannot run the Windows launcher, a 32-bit program: its 32-bit part \"" +
+                    ToText(Lib / "wine") + u"\" cannot run (No such file or directory). Nothing was started.";
+  EXPECT_EQ(Facts->Message.substr(0, Said.size()), Said);
+  if (fs::exists("/var/lib/dpkg/status")) {
+    EXPECT_NE(Facts->Message.find(u"Install it with: sudo "), Text::npos) << TextToUtf8(Facts->Message);
+    EXPECT_EQ(Facts->Message.substr(Facts->Message.size() - 32), u"sudo apt-get install wine32:i386");
+  }
+  EXPECT_TRUE(Facts->Run.Executable.empty());
+}
+
+// The Linux install lays the Windows launcher's installer beside the
+// launcher: where the prefix has no Windows launcher, the launch installs
+// it first (once the user agreed) into the folder it was recorded in, or
+// where the installer puts it itself; without the installer it stops.
+TEST(WineHandOver, APrefixWithoutTheWindowsLauncherGetsItFromThePackage) {
+  TTempFolder Home;
+  const fs::path Prefix = Home.Path() / "prefix";
+  MakePrefix(Prefix);
+  fs::create_directories(Prefix / "drive_c/windows/syswow64");
+  const fs::path Installed = Prefix / "drive_c/Program Files (x86)/Kalventra Launcher/Start_Kalventra.exe";
+  const fs::path Package = Home.Path() / "usr";
+  fs::create_directories(Package / "bin");
+  fs::create_directories(Package / "share/kalventra-launcher/windows");
+  const fs::path Setup = Package / "share/kalventra-launcher/windows/Kalventra-Launcher-setup.exe";
+  WriteFileBytes(Package / "bin/Start_Kalventra.ini", "wineprefix=" + Prefix.string() + "\nwine=/bin/sh\n");
+  const auto Plan = [&] {
+    TSettingsFile Settings(ToText(Package / "bin/Start_Kalventra.ini"));
+    return PlanWineHandOver(Settings, ToText(Home.Path()) + u"/", ToText(Package / "bin/Start_Kalventra"));
+  };
+  // Recorded, and there: nothing to install.
+  WriteFileBytes(Setup, "MZ");
+  EXPECT_EQ(Plan()->Installer, u"");
+  // Recorded, but not there: into the folder recorded.
+  fs::remove(Installed);
+  std::optional<THandOverFacts> Facts = Plan();
+  EXPECT_EQ(Facts->Problem, THandOverProblem::None) << TextToUtf8(Facts->Message);
+  EXPECT_EQ(Facts->Installer, ToText(Setup));
+  EXPECT_EQ(Facts->WindowsLauncher, u"C:\\Program Files (x86)\\Kalventra Launcher\\Start_Kalventra.exe");
+  EXPECT_EQ(Facts->WindowsLauncherFile, ToText(Prefix / "dosdevices/c:/Program Files (x86)/Kalventra Launcher/Start_Kalventra.exe"));
+  EXPECT_EQ(WindowsLauncherInstallRun(*Facts).Arguments,
+            (std::vector<Text>{ToText(Setup), u"/S", u"/D=C:\\Program Files (x86)\\Kalventra Launcher"}));
+  EXPECT_EQ(Facts->Run.Arguments.front(), Facts->WindowsLauncher);
+  // Not recorded: where the 32-bit installer puts it in a 64-bit prefix.
+  WriteFileBytes(Prefix / "system.reg", "WINE REGISTRY Version 2\n");
+  Facts = Plan();
+  EXPECT_EQ(Facts->Installer, ToText(Setup));
+  EXPECT_EQ(Facts->WindowsLauncher, u"C:\\Program Files (x86)\\Kalventra Launcher\\Start_Kalventra.exe");
+  // Without the installer, the launch stops as before.
+  fs::remove(Setup);
+  Facts = Plan();
+  EXPECT_EQ(Facts->Problem, THandOverProblem::WindowsLauncherMissing);
+  EXPECT_EQ(Facts->Installer, u"");
 }
 
 TEST(WineHandOver, BlanksAroundEqualsAreTakenAndEveryLineNotUsedIsNamedWithWhy) {
@@ -149,8 +223,12 @@ TEST(WineHandOver, TheDefaultPrefixIsTheOneWineWouldTake) {
   const fs::path File = Home.Path() / "Start_Kalventra.ini";
   const Text Dotwine = ToText(Home.Path() / ".wine");
   const Text Other = ToText(Home.Path() / "other prefix");
-  const Text NotAPrefix = u") is not a Wine prefix: it has no system.reg and dosdevices. Install the suite and the "
-                          u"Windows launcher into the prefix first; the launcher never makes one. Nothing was started.";
+  // With the command that makes one.
+  const auto NotAPrefix = [](const Text& APrefix) {
+    return u") is not a Wine prefix: it has no system.reg and dosdevices. Install the suite and the Windows launcher "
+           u"into the prefix first; the launcher never makes one. Nothing was started. Make it with: WINEPREFIX='" +
+           APrefix + u"' wineboot";
+  };
   struct TCase {
     const char* Label;
     std::string Setting;
@@ -163,9 +241,11 @@ TEST(WineHandOver, TheDefaultPrefixIsTheOneWineWouldTake) {
       {"an empty WINEPREFIX", "wineprefix = default", "", true, Dotwine, u""},
       {"WINEPREFIX set", "WinePrefix=DEFAULT", TextToUtf8(Other) + "/", true, Other, u""},
       {"no ~/.wine", "wineprefix=default", std::nullopt, false, Dotwine,
-       u"\"" + Dotwine + u"\" (~/.wine, the default prefix for wineprefix=default in " + ToText(File) + NotAPrefix},
+       u"\"" + Dotwine + u"\" (~/.wine, the default prefix for wineprefix=default in " + ToText(File) +
+           NotAPrefix(Dotwine)},
       {"no prefix at $WINEPREFIX", "wineprefix=Default", TextToUtf8(Other), false, Other,
-       u"\"" + Other + u"\" ($WINEPREFIX, the default prefix for wineprefix=Default in " + ToText(File) + NotAPrefix},
+       u"\"" + Other + u"\" ($WINEPREFIX, the default prefix for wineprefix=Default in " + ToText(File) +
+           NotAPrefix(Other)},
       {"a relative WINEPREFIX", "wineprefix=default", "prefixes/mine", false, u"prefixes/mine",
        u"The Wine prefix \"prefixes/mine\" ($WINEPREFIX, the default prefix for wineprefix=default in " + ToText(File) +
            u") is not an absolute path. Nothing was started."},

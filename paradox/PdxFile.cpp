@@ -108,9 +108,10 @@ Text TPdxFieldInfo::TypeName() const {
 
 // ---- TPdxFile
 
-TPdxFile::TPdxFile(const Text& AFilename) : TPdxFile(platform::OpenFileForReading(AFilename)) {}
+TPdxFile::TPdxFile(const Text& AFilename, TPdxRecordReading AReading)
+    : TPdxFile(platform::OpenFileForReading(AFilename), AReading) {}
 
-TPdxFile::TPdxFile(std::unique_ptr<TStream> AStream) : FStream(std::move(AStream)) {
+TPdxFile::TPdxFile(std::unique_ptr<TStream> AStream, TPdxRecordReading AReading) : FStream(std::move(AStream)) {
   ReadOrZero(*FStream, reinterpret_cast<uint8_t*>(&FHeader), sizeof FHeader);
   const bool NewDescriptors = FHeader.FileVersionID >= 5 &&
                               (FHeader.FileType == 0 || FHeader.FileType == 2 || FHeader.FileType == 3 ||
@@ -118,10 +119,18 @@ TPdxFile::TPdxFile(std::unique_ptr<TStream> AStream) : FStream(std::move(AStream
   FHeader.FldInfoPos = NewDescriptors ? 120 : 88;
   ReadFieldInfos();
   if (FHeader.NumRecords < 0) throw ERangeError(u"Range check error");
-  ReadRecords();
+  // A record keeps at most the 16384 bytes a record can have.
+  FStoredSize = std::min<int32_t>(FHeader.RecordSize, TPdxRecord::DataSize);
+  if (AReading == TPdxRecordReading::Kept) ReadRecords();
 }
 
 uint16_t TPdxFile::CodePage() const { return FHeader.FldInfoPos == 120 ? FHeader.V2.DosCodePage : 0; }
+
+// Tables with descriptors at 120 keep the key in the second field; older
+// ones in the first.
+bool TPdxFile::Encrypted() const {
+  return FHeader.FldInfoPos == 120 ? FHeader.V2.Encryption2 != 0 : FHeader.Encryption1 != 0;
+}
 
 TPdxFieldInfo* TPdxFile::FieldInfos(int32_t AIndex) const {
   return AIndex >= 0 && AIndex < static_cast<int32_t>(FFieldInfos.size()) ? FFieldInfos[static_cast<size_t>(AIndex)].get()
@@ -257,16 +266,13 @@ void TPdxFile::ReadFieldNames() {
   }
 }
 
-// Blocks in file order, each read whole, whatever its size: the 6-byte block
-// header and the block's size in bytes after it. Memory follows what the file
-// holds, never a count in its header: the records that hold no byte of the
-// file (blocks past its end) come last, and are made when first asked for.
+// The records through one cursor, each record's stored bytes kept; memory
+// follows what the file holds, never a count in its header: the records that
+// hold no byte of the file (blocks past its end) come last, and are made when
+// first asked for.
 void TPdxFile::ReadRecords() {
   const int32_t RecordSize = FHeader.RecordSize;
-  // A record keeps at most the 16384 bytes a record can have.
-  FStoredSize = std::min(RecordSize, TPdxRecord::DataSize);
   const int64_t BlockSize = int64_t{FHeader.MaxTableSize} * 1024;
-  const int64_t BlockLength = BlockHeaderSize + BlockSize;
   const int64_t FileSize = FStream->Size();
   const int64_t BlocksInFile =
       BlockSize == 0 || FileSize <= FHeader.HeaderSize
@@ -276,43 +282,88 @@ void TPdxFile::ReadRecords() {
       std::min<int64_t>(FHeader.NumRecords, FileSize / std::max(RecordSize, 1) + BlocksInFile));
   FRecords.reserve(MostStored);
   FRecordBytes.reserve(MostStored * static_cast<size_t>(FStoredSize));
-  TBlockWindow Window(*FStream, FileSize, BlockLength);
-  for (int32_t Block = 0; Block < FHeader.FileBlocks; ++Block) {
-    const int64_t BlockStart = FHeader.HeaderSize + Block * BlockSize;
+  TPdxRecordCursor Cursor(*this);
+  while (const uint8_t* Bytes = Cursor.Next()) {
+    FRecordBytes.insert(FRecordBytes.end(), Bytes, Bytes + FStoredSize);
+    FRecords.emplace_back(this);
+  }
+  FNumRecordsRead = static_cast<int32_t>(FRecords.size()) + Cursor.RecordsPastTheEnd();
+}
+
+// ---- TPdxRecordCursor
+
+class TPdxRecordCursor::TWindow : public TBlockWindow {
+  using TBlockWindow::TBlockWindow;
+};
+
+TPdxRecordCursor::TPdxRecordCursor(TPdxFile& ATable) : FTable(ATable) {
+  const int64_t BlockLength = TPdxFile::BlockHeaderSize + int64_t{ATable.FHeader.MaxTableSize} * 1024;
+  FWindow = std::make_unique<TWindow>(*ATable.FStream, ATable.FStream->Size(), BlockLength);
+}
+
+TPdxRecordCursor::~TPdxRecordCursor() = default;
+
+// Blocks in file order, each read whole, whatever its size: the 6-byte block
+// header and the block's size in bytes after it. A block past the file's end
+// and every later one would read as zeros, one record each: they are
+// counted, not given.
+bool TPdxRecordCursor::NextBlock() {
+  const TPdxFileHeaderRecord& Header = FTable.FHeader;
+  const int32_t RecordSize = Header.RecordSize;
+  const int64_t BlockSize = int64_t{Header.MaxTableSize} * 1024;
+  const int64_t FileSize = FTable.FStream->Size();
+  while (++FBlock < Header.FileBlocks) {
+    const int64_t BlockStart = Header.HeaderSize + FBlock * BlockSize;
     if (BlockStart >= FileSize) {
-      // This block and every later one read as zeros: one record each.
       if (RecordSize == 0) throw Exception(u"EDivByZero", u"Division by zero");
-      FNumRecordsRead += static_cast<int32_t>(
-          std::min<int64_t>(FHeader.FileBlocks - Block, int64_t{FHeader.NumRecords} - FNumRecordsRead));
-      return;
+      FPastTheEnd = static_cast<int32_t>(
+          std::min<int64_t>(Header.FileBlocks - FBlock, int64_t{Header.NumRecords} - FRead));
+      FRead += FPastTheEnd;
+      return false;
     }
-    int32_t Got;
-    const uint8_t* Bytes = Window.Bytes(BlockStart, static_cast<int32_t>(BlockLength), Got);
-    uint8_t Header[BlockHeaderSize] = {};
-    std::memcpy(Header, Bytes, static_cast<size_t>(std::min(Got, BlockHeaderSize)));
+    FBytes = FWindow->Bytes(BlockStart, static_cast<int32_t>(TPdxFile::BlockHeaderSize + BlockSize), FGot);
+    uint8_t BlockHeader[TPdxFile::BlockHeaderSize] = {};
+    std::memcpy(BlockHeader, FBytes, static_cast<size_t>(std::min(FGot, TPdxFile::BlockHeaderSize)));
     int16_t LastOffset;
-    std::memcpy(&LastOffset, Header + 4, sizeof LastOffset);
+    std::memcpy(&LastOffset, BlockHeader + 4, sizeof LastOffset);
     if (LastOffset < 0) continue;
     if (RecordSize == 0) throw Exception(u"EDivByZero", u"Division by zero");
-    const int32_t InBlock = LastOffset / RecordSize + 1;
-    for (int32_t Record = 0; Record < InBlock; ++Record) {
-      // Records beyond the header's count have no place in the table.
-      if (FNumRecordsRead >= FHeader.NumRecords) return;
-      // A record that would start past the block's bytes holds nothing of
-      // the file: an offset too large for its block. The first record of a
-      // block always counts.
-      const int64_t Start = BlockHeaderSize + int64_t{Record} * RecordSize;
-      if (Record > 0 && Start >= std::max(Got, BlockHeaderSize)) break;
-      const int64_t Available = std::clamp<int64_t>(Got - Start, 0, FStoredSize);
-      if (Available > 0) {
-        // Records before this one that hold no byte of the file are zeros.
-        while (FRecords.size() < static_cast<size_t>(FNumRecordsRead)) FRecords.emplace_back(this);
-        FRecordBytes.resize(static_cast<size_t>(FNumRecordsRead) * static_cast<size_t>(FStoredSize), 0);
-        FRecordBytes.insert(FRecordBytes.end(), Bytes + Start, Bytes + Start + Available);
-        FRecordBytes.resize(FRecordBytes.size() + static_cast<size_t>(FStoredSize - Available), 0);
-        FRecords.emplace_back(this);
-      }
-      ++FNumRecordsRead;
-    }
+    FInBlock = LastOffset / RecordSize + 1;
+    FRecord = 0;
+    return true;
   }
+  return false;
+}
+
+const uint8_t* TPdxRecordCursor::Next() {
+  const int32_t RecordSize = FTable.FHeader.RecordSize;
+  const int32_t StoredSize = FTable.FStoredSize;
+  while (!FDone) {
+    if (FRecord >= FInBlock && !NextBlock()) break;
+    // Records beyond the header's count have no place in the table.
+    if (FRead >= FTable.FHeader.NumRecords) break;
+    // A record that would start past the block's bytes holds nothing of the
+    // file: an offset too large for its block. The first record of a block
+    // always counts.
+    const int64_t Start = TPdxFile::BlockHeaderSize + int64_t{FRecord} * RecordSize;
+    if (FRecord > 0 && Start >= std::max(FGot, TPdxFile::BlockHeaderSize)) {
+      FRecord = FInBlock;
+      continue;
+    }
+    ++FRecord;
+    ++FRead;
+    const int64_t Available = std::clamp<int64_t>(FGot - Start, 0, StoredSize);
+    // Only a block the file cuts short within its header has a record with
+    // no byte of the file; no block follows it.
+    if (Available == 0) {
+      ++FPastTheEnd;
+      continue;
+    }
+    if (Available == StoredSize) return FBytes + Start;
+    FPartial.assign(static_cast<size_t>(StoredSize), 0);
+    std::memcpy(FPartial.data(), FBytes + Start, static_cast<size_t>(Available));
+    return FPartial.data();
+  }
+  FDone = true;
+  return nullptr;
 }

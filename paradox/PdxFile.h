@@ -1,7 +1,8 @@
 #pragma once
-// Paradox table files, read straight from disk and held in memory: the
-// header, the field descriptors and names, and every record of every data
-// block in file order. Read-only.
+// Paradox table files, read straight from disk: the header, the field
+// descriptors and names, and every record of every data block in file order,
+// held in memory, or handed out a block at a time by a TPdxRecordCursor and
+// not kept. Read-only.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -77,6 +78,11 @@ struct TPdxFileHeaderRecord {
 static_assert(sizeof(TPdxFileHeaderRecord) == 630);
 
 class TPdxFile;
+class TPdxRecordCursor;
+
+// Whether a table's records are read while it opens and kept (RecordInfo),
+// or left to a TPdxRecordCursor, which reads them a block at a time.
+enum class TPdxRecordReading { Kept, Streamed };
 
 // One field's type code, size and name.
 class TPdxFieldInfo {
@@ -183,12 +189,13 @@ class TPdxRecord {
 
 class TPdxFile {
  public:
-  // Opens the file (others may read it, not write it) and reads it whole.
-  // Raises the open error, ERangeError for negative counts, EDivByZero for
-  // records of size 0.
-  explicit TPdxFile(const Text& AFilename);
+  // Opens the file (others may read it, not write it) and reads it whole,
+  // or, Streamed, its header and fields only. Raises the open error,
+  // ERangeError for negative counts, EDivByZero for records of size 0 (when
+  // streamed, from the cursor).
+  explicit TPdxFile(const Text& AFilename, TPdxRecordReading AReading = TPdxRecordReading::Kept);
   // The same, from a stream the table then owns.
-  explicit TPdxFile(std::unique_ptr<TStream> AStream);
+  explicit TPdxFile(std::unique_ptr<TStream> AStream, TPdxRecordReading AReading = TPdxRecordReading::Kept);
   virtual ~TPdxFile() = default;
   TPdxFile(const TPdxFile&) = delete;
   TPdxFile& operator=(const TPdxFile&) = delete;
@@ -203,8 +210,18 @@ class TPdxFile {
   TPdxFieldInfo* FieldInfos(int32_t AIndex) const;
   // The first field whose name equals AName ignoring case, or -1.
   int32_t FieldIndex(const Text& AName) const;
-  // The record in reading order, or null.
+  // The record in reading order, or null (always, when streamed).
   TPdxRecord* RecordInfo(int32_t AIndex);
+  // Of the records kept: those, from the first on, that hold bytes of the
+  // file; those after them (blocks the header counts past the file's end)
+  // read as zeros.
+  int32_t StoredRecordCount() const { return static_cast<int32_t>(FRecords.size()); }
+  // The records kept: StoredRecordCount() and those read as zeros.
+  int32_t RecordsRead() const { return FNumRecordsRead; }
+  // The bytes a record keeps of the file (at most TPdxRecord::DataSize).
+  int32_t StoredRecordSize() const { return FStoredSize; }
+  // The header marks the table as encrypted (a password protects it).
+  bool Encrypted() const;
   // Where field AIndex lies in a record and how many bytes it takes there
   // (a BCD field takes 17, whatever its size byte says); 0 out of range.
   int32_t FieldOffset(int32_t AIndex) const;
@@ -212,6 +229,7 @@ class TPdxFile {
 
  private:
   friend class TPdxRecord;
+  friend class TPdxRecordCursor;
   static constexpr int32_t BlockHeaderSize = 6;
 
   // Where a field lies in a record, with its type code.
@@ -250,4 +268,44 @@ class TPdxFile {
   std::map<int32_t, std::unique_ptr<TPdxRecord>> FZeroRecords;
   int32_t FStoredSize = 0;
   int32_t FNumRecordsRead = 0;
+};
+
+// A table's records in the order RecordInfo gives them, read a block at a
+// time through one window of the file, so that memory stays the same
+// whatever the table's size. For a table opened Streamed; one cursor at a
+// time, as it moves the table's stream.
+class TPdxRecordCursor {
+ public:
+  explicit TPdxRecordCursor(TPdxFile& ATable);
+  ~TPdxRecordCursor();
+  TPdxRecordCursor(const TPdxRecordCursor&) = delete;
+  TPdxRecordCursor& operator=(const TPdxRecordCursor&) = delete;
+
+  // The next record that holds bytes of the file: its StoredRecordSize()
+  // bytes, zeros past those the file holds, valid until the next call; null
+  // after the last. Raises EDivByZero for records of size 0.
+  const uint8_t* Next();
+  // The records the header's blocks count past the file's end (records a
+  // kept table reads as zeros), known once Next has given null.
+  int32_t RecordsPastTheEnd() const { return FPastTheEnd; }
+  // The records Next has given.
+  int32_t RecordsGiven() const { return FRead - FPastTheEnd; }
+
+ private:
+  class TWindow;
+
+  // Moves to the next block that has records; false after the last block.
+  bool NextBlock();
+
+  TPdxFile& FTable;
+  std::unique_ptr<TWindow> FWindow;
+  std::vector<uint8_t> FPartial;  // a record the file cuts short, zero-filled
+  int32_t FBlock = -1;            // the block being read
+  const uint8_t* FBytes = nullptr;
+  int32_t FGot = 0;               // bytes of it in the file
+  int32_t FInBlock = 0;           // records the block's header counts
+  int32_t FRecord = 0;            // the next record of the block
+  int32_t FRead = 0;              // records given, or counted past the end
+  int32_t FPastTheEnd = 0;
+  bool FDone = false;
 };

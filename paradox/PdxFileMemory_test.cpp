@@ -106,3 +106,38 @@ TEST(PdxFileMemory, ReadingEveryFieldCostsTheFieldsSizes) {
   }
   EXPECT_LT(PeakSince(Base), size_t{Count} * 100);
 }
+
+TEST(PdxFileMemory, AStreamedTableHoldsOneWindowOfItsFileWhateverItsSize) {
+  // Tables of 100,000 and 400,000 records of 20 bytes, read through a cursor:
+  // the same memory for both, the file's window and no more.
+  TTempFolder Folder;
+  size_t Peaks[2] = {};
+  const int32_t Counts[2] = {100000, 400000};
+  for (int Case = 0; Case < 2; ++Case) {
+    std::vector<std::string> Records;
+    for (int32_t I = 0; I < Counts[Case]; ++I)
+      Records.push_back(EncodeLong(I) + EncodeAlpha("record " + std::to_string(I), 16));
+    TTableLayout Layout;
+    Layout.BlockKiB = 16;
+    WriteFileBytes(Folder.Path() / "t.db", BuildParadoxTable({{4, 4, "ID"}, {1, 16, "NAME"}}, Records, Layout));
+    Records = {};
+    size_t Base = Live;
+    PeakSince(Base);
+    TPdxFile File(Folder / u"t.db", TPdxRecordReading::Streamed);
+    EXPECT_EQ(File.RecordInfo(0), nullptr);
+    TPdxRecordCursor Cursor(File);
+    int32_t Index = 0;
+    for (const uint8_t* Record; (Record = Cursor.Next()) != nullptr; ++Index) {
+      // The Long's big-endian bytes, the sign bit flipped.
+      const int32_t Id = static_cast<int32_t>((uint32_t{Record[0]} << 24 | uint32_t{Record[1]} << 16 |
+                                               uint32_t{Record[2]} << 8 | Record[3]) ^ 0x80000000u);
+      ASSERT_EQ(Id, Index);
+    }
+    EXPECT_EQ(Index, Counts[Case]);
+    EXPECT_EQ(Cursor.RecordsGiven(), Counts[Case]);
+    EXPECT_EQ(Cursor.RecordsPastTheEnd(), 0);
+    Peaks[Case] = PeakSince(Base);
+  }
+  EXPECT_LT(Peaks[1], (size_t{1} << 20) + 64 * 1024);
+  EXPECT_LT(Peaks[1], Peaks[0] + 64 * 1024) << Peaks[0];
+}

@@ -207,7 +207,7 @@ TEST_F(PdxFileTest, ConversionsByType) {
                              std::string(4, '\0') + EncodeNumber(2.5) + EncodeNumber(-2.5) + EncodeLong(40000);
   TPdxFile File(Table(BuildParadoxTable(Fields, {Record})));
   TPdxRecord& R = *File.RecordInfo(0);
-  FormatSettings = TFormatSettings();
+  FormatSettings() = TFormatSettings();
 
   EXPECT_EQ(R.FieldAsString(u"alpha", u"d"), u"$1F");
   EXPECT_EQ(R.FieldAsInteger(u"Alpha", -1), 31);
@@ -394,4 +394,56 @@ TEST_F(PdxFileTest, StoredBytesNamesAndCodePageForTheDump) {
   ASSERT_NE(Short.RecordInfo(1), nullptr);
   ASSERT_TRUE(Short.RecordInfo(1)->StoredField(0, Bytes));
   EXPECT_EQ(Bytes, std::vector<uint8_t>(4, 0));
+}
+
+TEST_F(PdxFileTest, AStreamedTableGivesTheRecordsAKeptOneHolds) {
+  // Tables of every shape the block rules meet: blocks listed in reverse,
+  // last-record offsets past the block, a header counting fewer records,
+  // blocks past the file's end, a file cut inside a record and inside a
+  // block header, records longer than a record keeps.
+  std::vector<std::string> Records;
+  for (int32_t I = 0; I < 500; ++I) Records.push_back(EncodeLong(I) + EncodeAlpha("r" + std::to_string(I), 6));
+  TTableLayout Reversed;
+  Reversed.BlockKiB = 1;
+  Reversed.ReverseBlockChain = true;
+  std::vector<std::string> Tables{BuildParadoxTable({{4, 4, "N"}, {1, 6, "A"}}, Records, Reversed)};
+  std::string Offsets = BuildParadoxTable({{1, 10, "A"}}, {EncodeAlpha("r", 10)});
+  Offsets[Offsets.size() - 2048 + 4] = 25;
+  Offsets[6] = 100;
+  Tables.push_back(Offsets);
+  TTableLayout Fewer = Reversed;
+  Fewer.NumRecords = 10;
+  Tables.push_back(BuildParadoxTable({{4, 4, "N"}, {1, 6, "A"}}, Records, Fewer));
+  std::string PastTheEnd = BuildParadoxTable({{4, 4, "N"}}, {EncodeLong(5)});
+  PastTheEnd[12] = 3;
+  PastTheEnd[6] = 10;
+  Tables.push_back(PastTheEnd);
+  const std::string Whole = Tables[0];
+  Tables.push_back(Whole.substr(0, Whole.size() - 1024 + 6 + 3 * 10 + 4));  // inside record 4 of the last block
+  Tables.push_back(Whole.substr(0, Whole.size() - 1024 + 3));              // inside the last block's header
+  Tables.push_back(BuildParadoxTable({{1, 255, "A"}, {1, 255, "B"}}, {std::string(255, 'x') + std::string(255, 'y')}));
+  for (size_t Case = 0; Case < Tables.size(); ++Case) {
+    const Text Path = Table(Tables[Case]);
+    TPdxFile Kept(Path);
+    TPdxFile Streamed(Path, TPdxRecordReading::Streamed);
+    EXPECT_EQ(Streamed.RecordInfo(0), nullptr) << Case;
+    EXPECT_EQ(Streamed.StoredRecordSize(), Kept.StoredRecordSize()) << Case;
+    TPdxRecordCursor Cursor(Streamed);
+    int32_t Index = 0;
+    for (const uint8_t* Record; (Record = Cursor.Next()) != nullptr; ++Index) {
+      ASSERT_LT(Index, Kept.StoredRecordCount()) << Case;
+      for (int32_t Byte = 0; Byte < Kept.StoredRecordSize(); ++Byte)
+        ASSERT_EQ(Record[Byte], Kept.RecordInfo(Index)->Data(Byte)) << Case << " record " << Index << " byte " << Byte;
+    }
+    EXPECT_EQ(Cursor.Next(), nullptr) << Case;
+    EXPECT_EQ(Index, Kept.StoredRecordCount()) << Case;
+    EXPECT_EQ(Cursor.RecordsGiven(), Index) << Case;
+    EXPECT_EQ(Cursor.RecordsPastTheEnd(), Kept.RecordsRead() - Kept.StoredRecordCount()) << Case;
+  }
+  // Records of size 0 raise at the first block that has any.
+  std::string ZeroSize = BuildParadoxTable({{4, 4, "N"}}, {EncodeLong(1)});
+  ZeroSize[0] = 0;
+  TPdxFile Streamed(Table(ZeroSize), TPdxRecordReading::Streamed);
+  TPdxRecordCursor Cursor(Streamed);
+  EXPECT_THROW(Cursor.Next(), Exception);
 }

@@ -29,6 +29,12 @@ Text ExcludeTrailingPathDelimiter(const Text& APath) {
   return APath;
 }
 
+Text ExcludeTrailingPathDelimiterBelowRoot(const Text& AFolder) {
+  const Text Stripped = ExcludeTrailingPathDelimiter(AFolder);
+  const bool Root = Stripped.empty() || (Stripped.back() != PathDelim && IsFolderDelimiter(Stripped.back()));
+  return Root ? AFolder : Stripped;
+}
+
 Text ChangeFileExt(const Text& APath, const Text& AExtension) {
   const size_t NameStart = FileNameStart(APath);
   const size_t Dot = APath.rfind(u'.');

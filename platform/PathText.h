@@ -21,6 +21,10 @@ Text ExtractFileName(const Text& APath);
 Text IncludeTrailingPathDelimiter(const Text& APath);
 // Removes one trailing path delimiter when present.
 Text ExcludeTrailingPathDelimiter(const Text& APath);
+// The same for a folder, except at a root: "D:" alone names the current
+// folder of drive D, and an empty text no folder at all, so a drive's root
+// ("D:\") and the file system's root keep their delimiter.
+Text ExcludeTrailingPathDelimiterBelowRoot(const Text& AFolder);
 // Replaces the extension (the file name's text from its last dot on), or
 // appends AExtension when the file name has no dot.
 Text ChangeFileExt(const Text& APath, const Text& AExtension);

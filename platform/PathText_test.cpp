@@ -24,6 +24,23 @@ TEST(Paths, TrailingDelimiter) {
   EXPECT_EQ(platform::ExcludeTrailingPathDelimiter(P(u"/p")), P(u"/p"));
 }
 
+TEST(Paths, AFolderKeepsItsDelimiterOnlyAtARoot) {
+  EXPECT_EQ(platform::ExcludeTrailingPathDelimiterBelowRoot(P(u"/p/")), P(u"/p"));
+  EXPECT_EQ(platform::ExcludeTrailingPathDelimiterBelowRoot(P(u"/p")), P(u"/p"));
+  EXPECT_EQ(platform::ExcludeTrailingPathDelimiterBelowRoot(P(u"/")), P(u"/"));
+  if (platform::PathDelim == u'\\') {
+    EXPECT_EQ(platform::ExcludeTrailingPathDelimiterBelowRoot(u"D:\\"), u"D:\\");
+    EXPECT_EQ(platform::ExcludeTrailingPathDelimiterBelowRoot(u"D:/"), u"D:/");
+    EXPECT_EQ(platform::ExcludeTrailingPathDelimiterBelowRoot(u"\\\\?\\D:\\"), u"\\\\?\\D:\\");
+    EXPECT_EQ(platform::ExcludeTrailingPathDelimiterBelowRoot(u"D:\\P\\"), u"D:\\P");
+    // A share needs no delimiter to be one.
+    EXPECT_EQ(platform::ExcludeTrailingPathDelimiterBelowRoot(u"\\\\server\\share\\"), u"\\\\server\\share");
+  } else {
+    // A colon is only a character here.
+    EXPECT_EQ(platform::ExcludeTrailingPathDelimiterBelowRoot(u"/mnt/d:/"), u"/mnt/d:");
+  }
+}
+
 TEST(Paths, ChangeFileExtTakesTheLastDotOfTheName) {
   EXPECT_EQ(platform::ChangeFileExt(P(u"/s/Start.exe"), u".ini"), P(u"/s/Start.ini"));
   EXPECT_EQ(platform::ChangeFileExt(P(u"/s/Start"), u".ini"), P(u"/s/Start.ini"));

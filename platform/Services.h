@@ -4,6 +4,7 @@
 // program and the end-to-end tests use the real one.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,11 @@ class TSystemServices {
   // the top and sent a close request (SIGTERM on Linux). Does not wait.
   virtual void RequestClose(TProcessHandle AProcess, uint32_t AProcessId) = 0;
   virtual TWaitResult WaitForProcess(TProcessHandle AProcess, uint32_t AMilliseconds) = 0;
+  // The process's visible top-level windows (its own boxes among them), as
+  // numbers that stay the same while a window lives. Nothing where the
+  // launcher cannot see a program's windows (Linux): a program there never
+  // asks its user anything the launcher could tell.
+  virtual std::optional<std::vector<uintptr_t>> VisibleWindows(uint32_t AProcessId) = 0;
   // Ends the process at once with that exit code; true when accepted.
   virtual bool KillProcess(TProcessHandle AProcess, uint32_t AExitCode) = 0;
 };

@@ -1,6 +1,7 @@
 #include "process/RunningProcesses.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/HexDigits.h"
@@ -14,6 +15,8 @@ constexpr uint32_t IdSlots = 1025;
 // Characters, the terminator included.
 constexpr uint32_t NameBufferSize = 260;
 constexpr uint32_t CloseWaitMilliseconds = 5000;
+// How often a closing process's windows are looked at.
+constexpr uint32_t WindowLookMilliseconds = 100;
 constexpr uint32_t KilledExitCode = 0;
 const Text SystemName = u"[System]";
 
@@ -67,6 +70,43 @@ Text ReadVersionValue(const Text& AFilename, const Text& AValueName) {
   std::vector<uint8_t> Block(Size);
   if (!platform::ReadVersionBlock(AFilename, Handle, Size, Block.data())) return Text();
   return QueryTranslatedValue(Block.data(), AValueName);
+}
+
+bool ShowsNewWindow(const std::optional<std::vector<uintptr_t>>& AWindows, const std::vector<uintptr_t>& ABefore) {
+  if (!AWindows) return false;
+  for (const uintptr_t Window : *AWindows)
+    if (std::find(ABefore.begin(), ABefore.end(), Window) == ABefore.end()) return true;
+  return false;
+}
+
+// The wait after a close request, for a process whose windows can be seen
+// (ABefore: those it showed before the request). A window it did not show
+// before means it asks its user, who may take their time: the wait has no
+// limit while one shows. Once none shows, a process that still runs has the
+// whole wait again to end (saving, say), and is then taken as kept.
+TEndOutcome WaitForEndOrAnswer(platform::TSystemServices& AServices, platform::TProcessHandle AProcess,
+                               uint32_t AProcessId, const std::vector<uintptr_t>& ABefore) {
+  bool Asked = false;
+  // Since the request, or since the last window that asked closed.
+  uint32_t Waited = 0;
+  for (;;) {
+    const bool Asking = ShowsNewWindow(AServices.VisibleWindows(AProcessId), ABefore);
+    if (Asking) {
+      Asked = true;
+      Waited = 0;
+    } else if (Waited >= CloseWaitMilliseconds) {
+      return Asked ? TEndOutcome::KeptByUser : TEndOutcome::NotEnded;
+    }
+    switch (AServices.WaitForProcess(AProcess, WindowLookMilliseconds)) {
+      case platform::TWaitResult::Ended:
+        return TEndOutcome::Ended;
+      case platform::TWaitResult::Failed:
+        return Asked ? TEndOutcome::KeptByUser : TEndOutcome::NotEnded;
+      case platform::TWaitResult::TimedOut:
+        if (!Asking) Waited += WindowLookMilliseconds;
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -142,14 +182,22 @@ Text TRunningProcesses::GetProcessDescription(int32_t AIndex) const {
   return Description.empty() ? platform::ExtractFileName(Entry->Filename) : Description;
 }
 
-bool TRunningProcesses::EndProcess(int32_t AIndex) {
+bool TRunningProcesses::EndProcess(int32_t AIndex) { return EndProcessWithOutcome(AIndex) == TEndOutcome::Ended; }
+
+TEndOutcome TRunningProcesses::EndProcessWithOutcome(int32_t AIndex) {
   const TOpenedProcess Process(ProcessHandle(AIndex));
-  if (Process.Get() == 0) return false;
+  if (Process.Get() == 0) return TEndOutcome::NotEnded;
   platform::TSystemServices& Services = platform::Services();
-  Services.RequestClose(Process.Get(), static_cast<uint32_t>(ProcessList(AIndex)->ProcessID));
-  if (Services.WaitForProcess(Process.Get(), CloseWaitMilliseconds) != platform::TWaitResult::Ended) return false;
-  Refresh();
-  return true;
+  const auto Id = static_cast<uint32_t>(ProcessList(AIndex)->ProcessID);
+  const std::optional<std::vector<uintptr_t>> Before = Services.VisibleWindows(Id);
+  Services.RequestClose(Process.Get(), Id);
+  const TEndOutcome Outcome =
+      Before ? WaitForEndOrAnswer(Services, Process.Get(), Id, *Before)
+      : Services.WaitForProcess(Process.Get(), CloseWaitMilliseconds) == platform::TWaitResult::Ended
+          ? TEndOutcome::Ended
+          : TEndOutcome::NotEnded;
+  if (Outcome == TEndOutcome::Ended) Refresh();
+  return Outcome;
 }
 
 bool TRunningProcesses::KillProcess(int32_t AIndex) {

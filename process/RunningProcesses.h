@@ -38,6 +38,13 @@ class TRunningModules {
   std::vector<std::unique_ptr<TProcessEntry>> FModuleList;
 };
 
+// How a polite end came out.
+enum class TEndOutcome {
+  Ended,       // the process ended; the snapshot has been rebuilt
+  NotEnded,    // it could not be opened, or it showed nothing new and did not end within the wait
+  KeptByUser,  // it asked its user in a window of its own, and runs on once that window closed
+};
+
 class TRunningProcesses {
  public:
   // Takes the first snapshot.
@@ -57,8 +64,13 @@ class TRunningProcesses {
   // file name; empty out of range.
   Text GetProcessDescription(int32_t AIndex) const;
   // Asks the process's windows to close and waits up to 5 seconds; true when
-  // it ended, and the snapshot has then been rebuilt.
+  // it ended, and the snapshot has then been rebuilt. A process that answers
+  // the request with a window of its own ("Save changes?") is asking its
+  // user: it is waited for while that window shows, and then up to 5 seconds
+  // again.
   bool EndProcess(int32_t AIndex);
+  // EndProcess, telling a process its user kept from one that did not end.
+  TEndOutcome EndProcessWithOutcome(int32_t AIndex);
   // Terminates the process with exit code 0; true when accepted, and the
   // snapshot has then been rebuilt.
   bool KillProcess(int32_t AIndex);

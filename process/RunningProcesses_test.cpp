@@ -98,6 +98,61 @@ TEST_F(ProcessListFake, EndingRebuildsTheSnapshotKillingDoesToo) {
   EXPECT_EQ(Fake.OpenHandles, 0);
 }
 
+// Where a program's windows can be seen, a window it did not show before the
+// close request means it asks its user: no time limit while one shows, then
+// the whole wait again for it to end.
+TEST_F(ProcessListFake, AProcessThatAsksItsUserIsWaitedForWhileItAsks) {
+  Fake.ShowsWindows = true;
+  struct Case {
+    const char* Name;
+    TFakeServices::TProcess Process;
+    TEndOutcome Outcome;
+    // The time waited in all, and the time after the last box closed.
+    uint32_t Waited;
+  };
+  const auto Asking = [](uint32_t AAnswerWaits, bool AEnds, uint32_t AEndWaits) {
+    TFakeServices::TProcess Process{4, Exe(u"a.exe")};
+    Process.Windows = {40};
+    Process.EndsOnClose = false;
+    Process.AsksWith = 41;
+    Process.AnswerWaits = AAnswerWaits;
+    Process.EndsOnAnswer = AEnds;
+    Process.EndWaitsAfterAnswer = AEndWaits;
+    return Process;
+  };
+  TFakeServices::TProcess Polite{4, Exe(u"a.exe")};
+  Polite.Windows = {40};
+  TFakeServices::TProcess Silent = Polite;
+  Silent.EndsOnClose = false;
+  // A box that was open before the request is no answer to it.
+  TFakeServices::TProcess BoxBefore = Silent;
+  BoxBefore.Windows = {40, 41};
+  const Case Cases[] = {
+      {"ends on the request", Polite, TEndOutcome::Ended, 100},
+      {"shows nothing and stays", Silent, TEndOutcome::NotEnded, 5000},
+      {"a box already open", BoxBefore, TEndOutcome::NotEnded, 5000},
+      {"answered after 60 s, then ends", Asking(600, true, 0), TEndOutcome::Ended, 60000},
+      {"answered, then ends 3 s later", Asking(600, true, 30), TEndOutcome::Ended, 63000},
+      {"Cancel at 2 s", Asking(20, false, 0), TEndOutcome::KeptByUser, 2000 + 5000},
+  };
+  for (const Case& C : Cases) {
+    Fake.Processes = {C.Process};
+    Fake.Waits.clear();
+    TRunningProcesses List;
+    EXPECT_EQ(List.EndProcessWithOutcome(0), C.Outcome) << C.Name;
+    uint32_t Waited = 0;
+    for (const uint32_t Each : Fake.Waits) Waited += Each;
+    EXPECT_EQ(Waited, C.Waited) << C.Name;
+    EXPECT_EQ(List.Count(), C.Outcome == TEndOutcome::Ended ? 0 : 1) << C.Name;
+    EXPECT_TRUE(Fake.Kills.empty()) << C.Name;
+    EXPECT_EQ(Fake.OpenHandles, 0) << C.Name;
+  }
+  // EndProcess says only whether it ended.
+  Fake.Processes = {Asking(20, false, 0)};
+  TRunningProcesses List;
+  EXPECT_FALSE(List.EndProcess(0));
+}
+
 // Real processes: the stand-in sessions, started by the test.
 TEST(ProcessListReal, EndsAPoliteSessionAndKillsAStubbornOne) {
   const fs::path Self = testing_support::ToPath(platform::ExecutablePath());

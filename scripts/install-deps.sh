@@ -9,17 +9,23 @@ mode=${1:-all}
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libcereal-dev pxlib-dev hyperfine)
 # PdxDump's SQLite output.
 packages+=(libsqlite3-dev)
+# PdxDump's SQL, loaded in its tests by the sqlite3 shell and a PostgreSQL server.
+packages+=(sqlite3 postgresql)
 # The Linux install's test: desktop entry, MIME type, opening a file (gio;
 # xdg-open, and mimeopen, where it leaves a file under a prefix with a blank).
 packages+=(xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin libfile-mimeinfo-perl)
 # The launcher's boxes on a plain X display (xmessage), and the tool its test
 # presses their buttons with.
 packages+=(x11-utils xdotool)
+# Another X client that watches the desktop's startup notices in the tests.
+packages+=(python3-xlib)
 # The Debian package: its dependencies, its check, and the clean system its
 # test installs it into.
 packages+=(dpkg-dev lintian debootstrap)
 if [ "$mode" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb nsis)
+  # Authenticode signatures of the Windows programs and installer, and their check.
+  packages+=(osslsigncode)
   # The emulated machine the 32-bit product is tested in, where this one runs
   # no 32-bit programs.
   packages+=(qemu-system-x86 e2fsprogs)

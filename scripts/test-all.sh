@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both targets and runs every test:
 # natively, natively with sanitizers, the Windows build under this machine's
-# Wine, and the shipped 32-bit build in an emulated machine with the 32-bit
+# Wine, what a release ships built twice and compared (scripts/test-release.sh),
+# and the shipped 32-bit build in an emulated machine with the 32-bit
 # Wine in a 64-bit prefix, as on 64-bit Windows (scripts/test-guest.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,6 +66,9 @@ if [ "$KAL_WIN_PRESET" = win32 ]; then
 fi
 kal_wine_stop
 trap - EXIT
+
+# Two builds of what a release ships, in folders of their own, compared.
+KAL_DEPS_DONE=1 bash scripts/test-release.sh
 
 status=0
 wait "$package_root_pid" || status=$?

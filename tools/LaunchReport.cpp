@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "launcher/LaunchMessages.h"
 #include "launcher/LaunchRules.h"
 #include "projectid/IdentifierSources.h"
 
@@ -79,6 +80,7 @@ void ReportHandOver(TReport& AReport, const TLaunchPlan& APlan, const TWindowsPl
   if (!Facts.WindowsLauncher.empty()) {
     AReport.Line(u"Windows launcher", Facts.WindowsLauncher);
     AReport.More(u"from " + Facts.WindowsLauncherSource);
+    if (!Facts.Installer.empty()) AReport.More(u"not there yet: the launch asks, then installs it");
     if (!Facts.WindowsLauncherFile.empty()) AReport.More(u"Linux file " + Facts.WindowsLauncherFile);
   }
   if (!Facts.Wine.empty()) AReport.Line(u"Wine", Facts.Wine + u" (wine=" + Facts.WineSetting + u")");
@@ -86,7 +88,9 @@ void ReportHandOver(TReport& AReport, const TLaunchPlan& APlan, const TWindowsPl
   if (APlan.Outcome != TLaunchOutcome::HandOver) return;
   AReport.Line(u"Command", Facts.CommandLine);
   ReportAnotherLaunch(AReport, APlan);
-  AReport.Line(u"Decision", u"hand over to the Windows launcher under Wine, which decides as follows");
+  AReport.Line(u"Decision", Facts.Installer.empty()
+                                ? u"hand over to the Windows launcher under Wine, which decides as follows"
+                                : u"ask to install the Windows launcher into the prefix, then hand over to it");
   if (!AWindowsPlan.Known) {
     AReport.Line(u"Windows plan", u"unknown: " + AWindowsPlan.Problem);
     return;
@@ -322,6 +326,7 @@ void HandOverJson(TJsonWriter& AJson, const TLaunchPlan& APlan, const TWindowsPl
   Found(u"windowsLauncher", Facts.WindowsLauncher);
   Found(u"windowsLauncherSource", Facts.WindowsLauncherSource);
   Found(u"windowsLauncherFile", Facts.WindowsLauncherFile);
+  Found(u"installer", Facts.Installer);
   Found(u"windowsParameter", Facts.WindowsParameter);
   StringOrNull(AJson, u"command", Ready, Facts.CommandLine);
   MemberOrNull(AJson, u"arguments", Ready, [&] {
@@ -370,4 +375,121 @@ Text LaunchReportJson(const TLaunchPlan& APlan, const TWindowsPlan& AWindowsPlan
   StringOrNull(Json, u"message", !APlan.Message.empty(), ShownText(APlan));
   Json.EndObject();
   return Json.Result() + u"\n";
+}
+
+namespace {
+
+using Start_Kalventra::TVersionLine;
+using Start_Kalventra::TVersionLineState;
+using Start_Kalventra::TVersionListing;
+
+Text StateName(TVersionLineState AState) {
+  switch (AState) {
+    case TVersionLineState::Found: return u"found";
+    case TVersionLineState::CannotStart: return u"cannotStart";
+    case TVersionLineState::NotFound: return u"notFound";
+    case TVersionLineState::Empty: return u"empty";
+    case TVersionLineState::Ignored: return u"ignored";
+    case TVersionLineState::Refused: return u"refused";
+    case TVersionLineState::NeverMatches: return u"neverMatches";
+  }
+  return Text();
+}
+
+// What the launch makes of the line, after the line itself.
+Text VersionLineSays(const TVersionLine& ALine) {
+  const Text Beside = ALine.Program != ALine.Value ? u" (" + ALine.Program + u")" : Text();
+  switch (ALine.State) {
+    case TVersionLineState::Found: return u"found" + Beside;
+    case TVersionLineState::CannotStart: return u"found" + Beside + u", cannot start: " + ALine.Problem;
+    case TVersionLineState::NotFound: return u"not found" + Beside + u": " + ALine.Problem;
+    case TVersionLineState::Empty:
+      return u"empty: no entry, the launcher says \"" + OneLine(Start_Kalventra::NotRecognizedMessage(ALine.Version)) +
+             u"\"";
+    case TVersionLineState::Ignored: return u"ignored, line " + IntToText(ALine.WinningLine) + u" wins";
+    case TVersionLineState::Refused:
+      return u"not used: a project below " + IntToText(Start_Kalventra::OldestVersion) + u" is refused first";
+    case TVersionLineState::NeverMatches: return u"never matches: " + ALine.Problem;
+  }
+  return Text();
+}
+
+}  // namespace
+
+Text VersionListText(const TVersionListing& AListing) {
+  TReport Report;
+  Report.Line(u"Settings file", AListing.File + (AListing.Exists ? Text() : u" (absent)"));
+  if (!AListing.Exists) {
+    Report.Line(u"Version lines", u"none: without the file no version is recognized");
+    return Report.Result();
+  }
+  if (!AListing.ErrorKind.empty()) {
+    Report.Line(u"Settings read", u"failed: " + AListing.ErrorKind + u": " + AListing.ErrorMessage);
+    return Report.Result();
+  }
+  Report.Line(u"Settings text", EncodingName(AListing.Encoding));
+  if (AListing.HandOverLine)
+    Report.Line(u"Hand-over", u"line " + IntToText(AListing.HandOverLine->LineNumber) + u": " +
+                                  AListing.HandOverLine->Line +
+                                  u": launches go to the Windows launcher in that Wine prefix, whose own settings "
+                                  u"file decides; the version lines here are not used");
+  for (size_t I = 0; I < AListing.UnusedSettings.size(); ++I) {
+    const auto& Unused = AListing.UnusedSettings[I];
+    const Text Said = u"line " + IntToText(Unused.LineNumber) + u": " + Unused.Line + u" (" + Unused.Reason + u")";
+    if (I == 0)
+      Report.Line(u"Line not used", Said);
+    else
+      Report.More(Said);
+  }
+  Report.Line(u"Version lines", AListing.Lines.empty() ? u"none: no version is recognized"
+                                                       : IntToText(static_cast<int64_t>(AListing.Lines.size())));
+  Text Result = Report.Result();
+  for (const TVersionLine& Line : AListing.Lines)
+    Result += u"  " + Line.Name + u"=" + Line.Value + u"  (line " + IntToText(Line.LineNumber) + u")  " +
+              VersionLineSays(Line) + u"\n";
+  return Result;
+}
+
+Text VersionListJson(const TVersionListing& AListing) {
+  const bool Read = AListing.Exists && AListing.ErrorKind.empty();
+  TJsonWriter Json;
+  Json.BeginObject();
+  Json.Key(u"settingsFile").String(AListing.File).Key(u"exists").Bool(AListing.Exists);
+  StringOrNull(Json, u"encoding", Read, EncodingName(AListing.Encoding));
+  StringOrNull(Json, u"error", !AListing.ErrorKind.empty(), AListing.ErrorKind + u": " + AListing.ErrorMessage);
+  MemberOrNull(Json, u"handOverLine", AListing.HandOverLine.has_value(), [&] {
+    Json.BeginObject();
+    Json.Key(u"line").Number(AListing.HandOverLine->LineNumber).Key(u"text").String(AListing.HandOverLine->Line);
+    Json.EndObject();
+  });
+  Json.Key(u"unusedSettingLines").BeginArray();
+  for (const auto& Each : AListing.UnusedSettings) {
+    Json.BeginObject();
+    Json.Key(u"line").Number(Each.LineNumber).Key(u"text").String(Each.Line).Key(u"reason").String(Each.Reason);
+    Json.EndObject();
+  }
+  Json.EndArray();
+  Json.Key(u"versionLines").BeginArray();
+  for (const TVersionLine& Line : AListing.Lines) {
+    const bool Named = Line.State != TVersionLineState::NeverMatches;
+    const bool Checked = !Line.Program.empty();
+    Json.BeginObject();
+    Json.Key(u"line").Number(Line.LineNumber).Key(u"text").String(Line.Name + u"=" + Line.Value);
+    MemberOrNull(Json, u"version", Named, [&] { Json.Number(Line.Version); });
+    Json.Key(u"value").String(Line.Value).Key(u"state").String(StateName(Line.State));
+    MemberOrNull(Json, u"winningLine", Line.State == TVersionLineState::Ignored,
+                 [&] { Json.Number(Line.WinningLine); });
+    StringOrNull(Json, u"program", Checked, Line.Program);
+    BoolOrNull(Json, u"programExists", Checked, Line.State != TVersionLineState::NotFound);
+    BoolOrNull(Json, u"programStarts", Checked, Line.State == TVersionLineState::Found);
+    StringOrNull(Json, u"problem", !Line.Problem.empty(), Line.Problem);
+    Json.EndObject();
+  }
+  Json.EndArray();
+  Json.EndObject();
+  return Json.Result() + u"\n";
+}
+
+int VersionListExitCode(const TVersionListing& AListing) {
+  return AListing.Exists && AListing.ErrorKind.empty() ? 0 : 1;
 }

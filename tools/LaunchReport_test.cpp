@@ -137,3 +137,82 @@ TEST(LaunchReport, EachStopHasItsName) {
   Asking.Outcome = TLaunchOutcome::AskFirst;
   EXPECT_EQ(StopName(Asking), u"runningSession");
 }
+
+TEST(LaunchReport, TheVersionListHasOneLineForEachVersionLineInFileOrder) {
+  using Start_Kalventra::TVersionLine;
+  using Start_Kalventra::TVersionLineState;
+  using S = TVersionLineState;
+  Start_Kalventra::TVersionListing Listing;
+  Listing.File = u"C:\\Suite\\Start.ini";
+  Listing.Exists = true;
+  Listing.Encoding = TSettingsEncoding::Utf8;
+  const auto Row = [](int64_t ALine, Text AName, Text AValue, S AState, int32_t AVersion, int64_t AWinner,
+                      Text AProgram, Text AProblem) {
+    TVersionLine Line;
+    Line.LineNumber = ALine;
+    Line.Name = std::move(AName);
+    Line.Value = std::move(AValue);
+    Line.State = AState;
+    Line.Version = AVersion;
+    Line.WinningLine = AWinner;
+    Line.Program = std::move(AProgram);
+    Line.Problem = std::move(AProblem);
+    return Line;
+  };
+  Listing.Lines = {
+      Row(3, u"1030", u"C:\\Suite\\KALVENTRA.EXE", S::Found, 1030, 0, u"C:\\Suite\\KALVENTRA.EXE", u""),
+      Row(4, u"1020", u"C:\\Old\\SONDRAVE.EXE", S::NotFound, 1020, 0, u"C:\\Old\\SONDRAVE.EXE", u"No such file"),
+      Row(5, u"1030", u"C:\\x.exe", S::Ignored, 1030, 3, u"", u""),
+      Row(6, u"1031", u"K.EXE", S::CannotStart, 1031, 0, u"C:\\Suite\\K.EXE", u"Bad format"),
+      Row(7, u"1032", u"", S::Empty, 1032, 0, u"", u""),
+      Row(8, u"1015", u"C:\\y.exe", S::Refused, 1015, 0, u"", u""),
+      Row(9, u"01030", u"C:\\z.exe", S::NeverMatches, 0, 0, u"", u"leading zeros"),
+  };
+  const Text Report = VersionListText(Listing);
+  const Text Expected =
+      u"Settings file:      C:\\Suite\\Start.ini\n"
+      u"Settings text:      UTF-8\n"
+      u"Version lines:      7\n"
+      u"  1030=C:\\Suite\\KALVENTRA.EXE  (line 3)  found\n"
+      u"  1020=C:\\Old\\SONDRAVE.EXE  (line 4)  not found: No such file\n"
+      u"  1030=C:\\x.exe  (line 5)  ignored, line 3 wins\n"
+      u"  1031=K.EXE  (line 6)  found (C:\\Suite\\K.EXE), cannot start: Bad format\n"
+      u"  1032=  (line 7)  empty: no entry, the launcher says \"Version of project not recognized (1032)\"\n"
+      u"  1015=C:\\y.exe  (line 8)  not used: a project below 1016 is refused first\n"
+      u"  01030=C:\\z.exe  (line 9)  never matches: leading zeros\n";
+  EXPECT_EQ(TextToUtf8(Report), TextToUtf8(Expected));
+  EXPECT_EQ(VersionListExitCode(Listing), 0);
+
+  const Text Json = VersionListJson(Listing);
+  for (const Text Part :
+       {u"{\"settingsFile\":\"C:\\\\Suite\\\\Start.ini\",\"exists\":true,\"encoding\":\"UTF-8\",\"error\":null,"
+        u"\"handOverLine\":null,\"unusedSettingLines\":[],\"versionLines\":[{\"line\":3,",
+        u"\"version\":1030,\"value\":\"C:\\\\Suite\\\\KALVENTRA.EXE\",\"state\":\"found\",\"winningLine\":null,"
+        u"\"program\":\"C:\\\\Suite\\\\KALVENTRA.EXE\",\"programExists\":true,\"programStarts\":true,\"problem\":null}",
+        u"\"state\":\"notFound\",\"winningLine\":null,\"program\":\"C:\\\\Old\\\\SONDRAVE.EXE\",\"programExists\":false,"
+        u"\"programStarts\":false,\"problem\":\"No such file\"}",
+        u"\"state\":\"ignored\",\"winningLine\":3,\"program\":null", u"\"state\":\"cannotStart\"",
+        u"\"state\":\"empty\"", u"\"state\":\"refused\"",
+        u"{\"line\":9,\"text\":\"01030=C:\\\\z.exe\",\"version\":null,\"value\":\"C:\\\\z.exe\",\"state\":\"neverMatches\""})
+    EXPECT_TRUE(Holds(Json, Part)) << TextToUtf8(Part) << "\n" << TextToUtf8(Json);
+
+  // A missing file, a file that cannot be read, a hand-over line.
+  Start_Kalventra::TVersionListing Missing;
+  Missing.File = u"/opt/k/Start.ini";
+  EXPECT_EQ(TextToUtf8(VersionListText(Missing)),
+            "Settings file:      /opt/k/Start.ini (absent)\n"
+            "Version lines:      none: without the file no version is recognized\n");
+  EXPECT_EQ(VersionListExitCode(Missing), 1);
+  EXPECT_TRUE(Holds(VersionListJson(Missing), u"\"exists\":false,\"encoding\":null,\"error\":null"));
+  Start_Kalventra::TVersionListing Locked = Missing;
+  Locked.Exists = true;
+  Locked.ErrorKind = u"EFOpenError";
+  Locked.ErrorMessage = u"Cannot open file";
+  EXPECT_TRUE(Holds(VersionListText(Locked), u"Settings read:      failed: EFOpenError: Cannot open file\n"));
+  EXPECT_EQ(VersionListExitCode(Locked), 1);
+  Start_Kalventra::TVersionListing Handed = Listing;
+  Handed.HandOverLine = TSettingsLine{2, u"wineprefix=default"};
+  EXPECT_TRUE(Holds(VersionListText(Handed), u"Hand-over:          line 2: wineprefix=default: launches go to the "
+                                             u"Windows launcher in that Wine prefix"));
+  EXPECT_TRUE(Holds(VersionListJson(Handed), u"\"handOverLine\":{\"line\":2,\"text\":\"wineprefix=default\"}"));
+}

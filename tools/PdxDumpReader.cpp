@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "core/Exceptions.h"
 #include "paradox/PdxFieldTypes.h"
@@ -21,12 +22,37 @@ uint16_t TextCodePage(const TPdxFile& ATable, const TPdxDumpOptions& AOptions) {
   return static_cast<uint16_t>(AOptions.CodePage >= 0 ? AOptions.CodePage : ATable.CodePage());
 }
 
+std::string AsciiLower(std::string AText) {
+  for (char& C : AText)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  return AText;
+}
+
 }  // namespace
+
+std::vector<std::string> UniqueFieldNames(const std::vector<std::string>& AStored) {
+  std::vector<std::string> Names;
+  std::set<std::string> Taken;
+  for (size_t I = 0; I < AStored.size(); ++I) {
+    const std::string Base = AStored[I].empty() ? "field" + std::to_string(I + 1) : AStored[I];
+    std::string Name = Base;
+    for (int Suffix = 2; Taken.count(AsciiLower(Name)) > 0; ++Suffix) Name = Base + "_" + std::to_string(Suffix);
+    Taken.insert(AsciiLower(Name));
+    Names.push_back(std::move(Name));
+  }
+  return Names;
+}
 
 TPdxValueReader::TPdxValueReader(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::string ABlobProblem,
                                  const TPdxDumpOptions& AOptions, std::ostream& AErr)
     : FTable(ATable), FBlobs(ABlobs), FBlobProblem(std::move(ABlobProblem)), FOptions(AOptions), FErr(AErr),
-      FText(TextCodePage(ATable, AOptions)) {
+      FText(TextCodePage(ATable, AOptions)), FStoredSize(ATable.StoredRecordSize()) {
+  std::vector<std::string> Stored;
+  for (int32_t I = 0; I < FTable.FieldCount(); ++I) Stored.push_back(FText.Utf8(FTable.FieldInfos(I)->StoredName()));
+  FNames = UniqueFieldNames(Stored);
+  for (int32_t I = 0; I < FTable.FieldCount(); ++I)
+    FLayouts.push_back({FTable.FieldOffset(I), FTable.FieldLength(I), FTable.FieldInfos(I)->TypeVal(),
+                        FTable.FieldInfos(I)->FieldSize()});
   if (!FText.Known())
     FErr << "PdxDump: " << NoConversionFor(std::to_string(TextCodePage(ATable, AOptions)))
          << "; texts are read through the ANSI code page\n";
@@ -34,12 +60,16 @@ TPdxValueReader::TPdxValueReader(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::st
 
 const TPdxValue& TPdxValueReader::Set(TPdxValueKind AKind, std::string AText) {
   FValue.Kind = AKind;
-  FValue.Text = std::move(AText);
+  FValue.Plain = false;
+  FValue.InLine = false;
+  FValue.Text.assign(AText);  // keeps the room made for earlier values
   return FValue;
 }
 
 const TPdxValue& TPdxValueReader::SetBytes(std::span<const uint8_t> ABytes) {
   FValue.Kind = TPdxValueKind::Bytes;
+  FValue.Plain = false;
+  FValue.InLine = false;
   FValue.Bytes = ABytes;
   return FValue;
 }
@@ -67,11 +97,11 @@ const TPdxValue& TPdxValueReader::GraphicValue(int32_t ARecord, int32_t AField) 
 // and OLE as their bytes. From the blob file, unless the record keeps the
 // whole value or the blob file is not to be read.
 const TPdxValue& TPdxValueReader::BlobValue(int32_t ARecord, int32_t AField, uint8_t ATypeVal) {
-  const TPdxBlobReference Reference(FStored.data(), static_cast<int32_t>(FStored.size()));
+  const TPdxBlobReference Reference(FField.data(), static_cast<int32_t>(FField.size()));
   if (!FOptions.Blobs) {
-    if (ATypeVal != ftMemoBlob) return SetBytes(FStored);
+    if (ATypeVal != ftMemoBlob) return SetBytes(FField);
     return Set(TPdxValueKind::Text,
-               FText.Utf8(UpToZero(FStored.data(), static_cast<size_t>(std::max(Reference.LeaderSize(), 0)))));
+               FText.Utf8(UpToZero(FField.data(), static_cast<size_t>(std::max(Reference.LeaderSize(), 0)))));
   }
   if (!Reference.Valid()) return Problem(ARecord, AField, "the field is too short to place a value in the blob file");
   if (FBlobs == nullptr && !Reference.InLeader()) return Problem(ARecord, AField, FBlobProblem);
@@ -86,43 +116,82 @@ const TPdxValue& TPdxValueReader::BlobValue(int32_t ARecord, int32_t AField, uin
   return SetBytes(FBlob);
 }
 
-const TPdxValue& TPdxValueReader::Read(int32_t ARecord, TPdxRecord& AValues, int32_t AField) {
-  AValues.StoredField(AField, FStored);
-  const uint8_t* Raw = FStored.data();
-  const auto Length = static_cast<int32_t>(FStored.size());
-  if (std::all_of(FStored.begin(), FStored.end(), [](uint8_t B) { return B == 0; })) return Set(TPdxValueKind::Null);
-  const TPdxFieldInfo& Info = *FTable.FieldInfos(AField);
-  const uint8_t Type = Info.TypeVal();
+const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, int32_t AField, std::string* AInto) {
+  FInto = &FValue.Text;
+  const TLayout& Layout = FLayouts[static_cast<size_t>(AField)];
+  const auto Length = static_cast<size_t>(Layout.Length);
+  if (Layout.Offset + Layout.Length <= FStoredSize) {
+    FField = std::span<const uint8_t>(ABytes + Layout.Offset, Length);
+  } else {
+    // What lies past the record's stored bytes reads as zeros.
+    FCopy.assign(Length, 0);
+    if (Layout.Offset < FStoredSize)
+      std::memcpy(FCopy.data(), ABytes + Layout.Offset, static_cast<size_t>(FStoredSize - Layout.Offset));
+    FField = FCopy;
+  }
+  const uint8_t* Raw = FField.data();
+  if (std::all_of(FField.begin(), FField.end(), [](uint8_t B) { return B == 0; })) return Set(TPdxValueKind::Null);
+  const uint8_t Type = Layout.TypeVal;
   if (IsBlobType(Type)) return BlobValue(ARecord, AField, Type);
+  // Integers are stored most significant byte first, the first byte's top
+  // bit flipped; a field of another width than the type's gives its last
+  // bytes, as the record's own decoding does.
+  const auto Tail = [&](size_t AWidth) {
+    uint32_t Bits = 0;
+    for (size_t I = Length - std::min(Length, AWidth); I < Length; ++I) Bits = Bits << 8 | (I == 0 ? Raw[0] ^ 0x80u : Raw[I]);
+    return Bits;
+  };
+  const auto Integer = [&]() -> int64_t { return static_cast<int32_t>(Tail(4)); };
+  FValue.Text.clear();
+  if (Type == ftAlpha) {
+    FText.AppendUtf8(UpToZero(Raw, Length), FValue.Text);
+    return Made(TPdxValueKind::Text);
+  }
+  if (AInto != nullptr) FInto = AInto;
+  std::string& Into = *FInto;
   switch (Type) {
-    case ftAlpha: return Set(TPdxValueKind::Text, FText.Utf8(UpToZero(Raw, FStored.size())));
     case ftShort:
-      FValue.Integer = AValues.Field(AField)->AsShort();
-      return Set(TPdxValueKind::Integer, std::to_string(FValue.Integer));
+      FValue.Integer = static_cast<int16_t>(static_cast<uint16_t>(Tail(2)));
+      AppendInteger(Into, FValue.Integer);
+      return Made(TPdxValueKind::Integer);
     case ftLong:
     case ftAutoInc:
-      FValue.Integer = AValues.Field(AField)->AsInteger();
-      return Set(TPdxValueKind::Integer, std::to_string(FValue.Integer));
+      FValue.Integer = Integer();
+      AppendInteger(Into, FValue.Integer);
+      return Made(TPdxValueKind::Integer);
     case ftNumber:
     case ftCurrency: {
       if (Length < 8) break;
       FValue.Real = DecodeDouble(Raw);
-      return std::isfinite(FValue.Real) ? Set(TPdxValueKind::Real, NumberText(FValue.Real)) : Set(TPdxValueKind::Null);
+      if (!std::isfinite(FValue.Real)) {
+        FInto = &FValue.Text;
+        return Set(TPdxValueKind::Null);
+      }
+      AppendNumber(Into, FValue.Real);
+      return Made(TPdxValueKind::Real);
     }
-    case ftDate: return Set(TPdxValueKind::Text, DateText(AValues.Field(AField)->AsInteger()));
-    case ftTime: return Set(TPdxValueKind::Text, TimeText(AValues.Field(AField)->AsInteger()));
+    case ftDate:
+      AppendDate(Into, Integer());
+      return Made(TPdxValueKind::Text, true);
+    case ftTime:
+      AppendTime(Into, Integer());
+      return Made(TPdxValueKind::Text, true);
     case ftTimestamp:
       if (Length < 8) break;
-      return Set(TPdxValueKind::Text, TimestampText(DecodeDouble(Raw)));
+      AppendTimestamp(Into, DecodeDouble(Raw));
+      return Made(TPdxValueKind::Text, true);
     case ftLogical:
       FValue.Integer = (Raw[0] & 0x7F) != 0 ? 1 : 0;
-      return Set(TPdxValueKind::Logical, FValue.Integer != 0 ? "true" : "false");
+      Into += FValue.Integer != 0 ? "true" : "false";
+      return Made(TPdxValueKind::Logical);
     case ftBCD: {
-      if (!BcdText(Raw, Info.FieldSize(), FValue.Text))
-        return Problem(ARecord, AField, "not a BCD number: " + HexText(Raw, FStored.size()));
-      FValue.Kind = TPdxValueKind::Decimal;
-      return FValue;
+      if (!AppendBcd(Into, Raw, Layout.Decimals)) {
+        FInto = &FValue.Text;
+        return Problem(ARecord, AField, "not a BCD number: " + HexText(Raw, Length));
+      }
+      return Made(TPdxValueKind::Decimal);
     }
   }
-  return SetBytes(FStored);
+  FInto = &FValue.Text;
+  return SetBytes(FField);
 }

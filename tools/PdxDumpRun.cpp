@@ -16,14 +16,20 @@ namespace {
 
 constexpr const char* Usage =
     "usage: PdxDump [--json] [--codepage N] [--no-blobs] TABLE.DB\n"
-    "       PdxDump --sql [--codepage N] [--no-blobs] TABLE.DB...\n"
+    "       PdxDump --sql[=sqlite|=postgresql] [--codepage N] [--no-blobs] TABLE.DB...\n"
     "       PdxDump --sqlite OUT.db [--replace] [--codepage N] [--no-blobs] TABLE.DB...\n"
     "Prints a Paradox table's fields and records as their authors stored them.\n"
     "  (default)      CSV (RFC 4180): a line of field names, then one line a record\n"
     "  --json         JSON lines: the header figures and the fields, then one array a record\n"
-    "  --sql          SQL: for each table CREATE TABLE, then one INSERT a record; the table is\n"
-    "                 named as its file without the extension; every name is quoted \"...\", every\n"
-    "                 text '...', blobs X'...'\n"
+    "  --sql          SQL for SQLite (as --sql=sqlite): for each table, in one transaction,\n"
+    "                 CREATE TABLE with the columns --sqlite makes, then one INSERT a record; the\n"
+    "                 table is named as its file without the extension; every name is quoted\n"
+    "                 \"...\", every text '...' (control characters outside it, as char(N)), BCD\n"
+    "                 as a text '...' (exact), blobs X'...'\n"
+    "  --sql=postgresql  the same for PostgreSQL: columns TEXT, SMALLINT, INTEGER, DOUBLE\n"
+    "                 PRECISION, DATE, TIME, TIMESTAMP, BOOLEAN, NUMERIC(32,decimals) and BYTEA;\n"
+    "                 control characters as \\xNN in E'...', blobs '\\x...'; a date or time\n"
+    "                 outside the years 1-9999 (day:N, ms:N) is NULL and told on stderr\n"
     "  --sqlite OUT.db  writes each table into the SQLite database OUT.db (made when missing), as\n"
     "                 a table named as its file without the extension, in one transaction: a\n"
     "                 table not written leaves the database as it was. Columns INTEGER, REAL,\n"
@@ -47,15 +53,22 @@ constexpr const char* Usage =
     "8 bytes stored before them (its kind and length), or, where that length does not agree,\n"
     "as stored, with a warning on stderr; Bytes fields in hexadecimal. A blank field\n"
     "is null, or an empty cell.\n"
-    "A value that cannot be read (blob file missing or damaged, a BCD that is not decimal) is\n"
-    "told on stderr with its record and field and written as null; the dump goes on. With\n"
-    "--sqlite such a table is not written (the others are).\n"
+    "Every output has the same rows. A value that cannot be read (blob file missing or damaged,\n"
+    "a BCD that is not decimal) is told on stderr with its record, its field and why, and\n"
+    "written as null (NULL in SQL); every readable row goes in, exit code 1.\n"
+    "Column names: a field without a name is named fieldN (N its position from 1); a name an\n"
+    "earlier field has, ASCII letters in either case alike, gets _2 (or _3, _4, ... the first\n"
+    "that is free); the same names in every output and in messages.\n"
+    "A table with no fields, or an encrypted one, is refused with a message (exit code 2).\n"
+    "A header that counts more blocks than the file holds: the records the file holds, with a\n"
+    "warning on stderr.\n"
     "With --sqlite, a line on stderr tells the progress when stderr is a terminal.\n"
     "Exit code 0; 1 when values could not be read or a table was not written; 2 for a usage\n"
-    "error, a file that is not a readable table or a database that cannot be opened.\n";
+    "error, a file that is not a readable table, a table refused, or a database that cannot\n"
+    "be opened.\n";
 
 constexpr const char* UsageLine =
-    "(usage: PdxDump [--json | --sql | --sqlite OUT.db [--replace]] [--codepage N] [--no-blobs] TABLE.DB...; "
+    "(usage: PdxDump [--json | --sql[=sqlite|=postgresql] | --sqlite OUT.db [--replace]] [--codepage N] [--no-blobs] TABLE.DB...; "
     "PdxDump --help)";
 
 enum class TOutput { Csv, Json, Sql, Sqlite };
@@ -63,6 +76,7 @@ enum class TOutput { Csv, Json, Sql, Sqlite };
 struct TRunOptions {
   TOutput Output = TOutput::Csv;
   TPdxDumpOptions Dump;
+  TSqlDialect Dialect = TSqlDialect::Sqlite;
   const Text* Database = nullptr;
   bool Replace = false;
   bool Help = false;
@@ -107,7 +121,13 @@ std::string ParseArguments(const std::vector<Text>& AArguments, TRunOptions& AOp
       return {};
     }
     if (Argument == u"--json") SetOutput(TOutput::Json);
-    else if (Argument == u"--sql") SetOutput(TOutput::Sql);
+    else if (Argument == u"--sql" || Argument == u"--sql=sqlite") {
+      SetOutput(TOutput::Sql);
+      AOptions.Dialect = TSqlDialect::Sqlite;
+    } else if (Argument == u"--sql=postgresql") {
+      SetOutput(TOutput::Sql);
+      AOptions.Dialect = TSqlDialect::Postgresql;
+    }
     else if (Argument == u"--sqlite") {
       SetOutput(TOutput::Sqlite);
       if (I + 1 == AArguments.size()) Problem = "--sqlite needs the database file to write";
@@ -133,7 +153,11 @@ std::string ParseArguments(const std::vector<Text>& AArguments, TRunOptions& AOp
 // One table, opened; null after its message on AErr.
 std::unique_ptr<TPdxFile> OpenTable(const Text& APath, std::ostream& AErr) {
   try {
-    return std::make_unique<TPdxFile>(APath);
+    auto Table = std::make_unique<TPdxFile>(APath, TPdxRecordReading::Streamed);
+    // Records of size 0 cannot be counted off a block; that shows at the
+    // first block that has any, before anything is written.
+    if (Table->Header().RecordSize == 0) TPdxRecordCursor(*Table).Next();
+    return Table;
   } catch (const Exception& Error) {
     AErr << OneLine("PdxDump: cannot read " + TextToUtf8(APath) + " as a table: " + Error.what()) << "\n";
     return nullptr;
@@ -154,23 +178,52 @@ std::unique_ptr<TPdxBlobFile> OpenBlobs(const Text& APath, const TPdxFile& ATabl
   }
 }
 
+// Why no output can take the table, or nothing.
+std::string Refusal(const TPdxFile& ATable) {
+  if (ATable.Encrypted())
+    return "the table is encrypted (password-protected); remove the password with the program that made it";
+  if (ATable.FieldCount() == 0) return "the table has no fields, so no output can hold its records";
+  return {};
+}
+
 // One table in the output asked for; its exit code.
 int WriteTable(const Text& APath, const TRunOptions& AOptions, TPdxSqliteOutput* ADatabase, TPdxProgress& AProgress,
                std::ostream& AOut, std::ostream& AErr) {
   const std::unique_ptr<TPdxFile> File = OpenTable(APath, AErr);
   if (!File) return 2;
+  if (const std::string Why = Refusal(*File); !Why.empty()) {
+    AErr << OneLine("PdxDump: " + TextToUtf8(APath) + " not written: " + Why) << "\n";
+    return 2;
+  }
   std::string BlobProblem;
   const std::unique_ptr<TPdxBlobFile> Blobs = OpenBlobs(APath, *File, AOptions.Dump, BlobProblem);
-  if (AOptions.Output == TOutput::Csv || AOptions.Output == TOutput::Json) {
-    TPdxDumpWriter Writer(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
-    Writer.Write(AOut);
-    return Writer.Problems() > 0 ? 1 : 0;
+  TPdxRecordCursor Records(*File);
+  int Code = 0;
+  try {
+    if (AOptions.Output == TOutput::Csv || AOptions.Output == TOutput::Json) {
+      TPdxDumpWriter Writer(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
+      Writer.Write(AOut, Records);
+      Code = Writer.Problems() > 0 ? 1 : 0;
+    } else {
+      TPdxValueReader Values(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
+      bool Written = true;
+      if (AOptions.Output == TOutput::Sql)
+        TPdxSqlWriter(*File, Values, SqlTableName(APath), AOptions.Dialect).Write(AOut, Records);
+      else
+        Written = ADatabase->Write(*File, Values, Records, SqlTableName(APath), AOptions.Replace, AProgress, AErr);
+      Code = Written && Values.Problems() == 0 ? 0 : 1;
+    }
+  } catch (const Exception& Error) {
+    // The file failing while it is read.
+    AErr << OneLine("PdxDump: " + TextToUtf8(APath) + ": reading stopped: " + Error.what()) << "\n";
+    return 2;
   }
-  TPdxValueReader Values(*File, Blobs.get(), BlobProblem, AOptions.Dump, AErr);
-  bool Written = true;
-  if (AOptions.Output == TOutput::Sql) TPdxSqlWriter(*File, Values, SqlTableName(APath)).Write(AOut);
-  else Written = ADatabase->Write(*File, Values, SqlTableName(APath), AOptions.Replace, AProgress, AErr);
-  return Written && Values.Problems() == 0 ? 0 : 1;
+  if (Records.RecordsPastTheEnd() > 0)
+    AErr << OneLine("PdxDump: " + TextToUtf8(APath) + ": warning: the header counts " +
+                    std::to_string(File->Header().FileBlocks) + " blocks, more than the file holds; the " +
+                    std::to_string(Records.RecordsGiven()) + " records it holds are written")
+         << "\n";
+  return Code;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // Runs PdxDump with its parameters; the exit code: 0; 1 when values could
 // not be read or a table was not written (each told on AErr); 2 after a
 // one-line message on AErr for a usage error, a file that is not a readable
-// table or a database that cannot be opened. AShowProgress: a progress line
-// on AErr, for a terminal, while tables go into a database.
+// table, a table no output can hold (no fields, encrypted) or a database that
+// cannot be opened. AShowProgress: a progress line on AErr, for a terminal,
+// while tables go into a database.
 int RunPdxDump(const std::vector<Text>& AArguments, std::ostream& AOut, std::ostream& AErr, bool AShowProgress = false);

@@ -1,5 +1,8 @@
 #include "tools/PdxDumpSql.h"
 
+#include <algorithm>
+
+#include "core/HexDigits.h"
 #include "paradox/PdxFieldTypes.h"
 #include "tools/PdxDumpValues.h"
 
@@ -14,6 +17,12 @@ std::string Quoted(std::string_view AText, char AQuote) {
   return Result + AQuote;
 }
 
+bool IsControl(char AChar) { return static_cast<unsigned char>(AChar) < 0x20 || AChar == '\x7F'; }
+
+// A date, time or timestamp the dump writes as "day:N" or "ms:N", which
+// PostgreSQL's columns, as the dump writes them, cannot take.
+bool OutsideTheYears(const std::string& AText) { return AText.starts_with("day:") || AText.starts_with("ms:"); }
+
 }  // namespace
 
 std::string SqlIdentifier(std::string_view AName) { return Quoted(AName, '"'); }
@@ -21,6 +30,61 @@ std::string SqlIdentifier(std::string_view AName) { return Quoted(AName, '"'); }
 std::string SqlString(std::string_view AText) { return Quoted(AText, '\''); }
 
 std::string SqlBinary(std::span<const uint8_t> ABytes) { return "X'" + HexText(ABytes.data(), ABytes.size()) + "'"; }
+
+std::string SqlText(std::string_view AText, TSqlDialect ADialect) {
+  if (std::none_of(AText.begin(), AText.end(), IsControl)) return SqlString(AText);
+  std::string Result;
+  if (ADialect == TSqlDialect::Postgresql) {
+    Result = "E'";
+    for (const char C : AText) {
+      if (C == '\'' || C == '\\') Result += C;
+      if (IsControl(C)) {
+        Result += "\\x";
+        Result += LowerHexDigit(static_cast<unsigned char>(C) >> 4);
+        Result += LowerHexDigit(static_cast<unsigned char>(C) & 15);
+      } else {
+        Result += C;
+      }
+    }
+    return Result + "'";
+  }
+  // Runs of plain characters as literals, runs of control characters as char(...).
+  for (size_t At = 0; At < AText.size();) {
+    if (!Result.empty()) Result += " || ";
+    size_t End = At;
+    if (IsControl(AText[At])) {
+      Result += "char(";
+      for (; End < AText.size() && IsControl(AText[End]); ++End) {
+        if (End > At) Result += ',';
+        Result += std::to_string(static_cast<unsigned char>(AText[End]));
+      }
+      Result += ")";
+    } else {
+      while (End < AText.size() && !IsControl(AText[End])) ++End;
+      Result += SqlString(AText.substr(At, End - At));
+    }
+    At = End;
+  }
+  return Result;
+}
+
+const char* SqliteColumnType(uint8_t ATypeVal) {
+  switch (ATypeVal) {
+    case ftShort:
+    case ftLong:
+    case ftAutoInc: return "INTEGER";
+    case ftNumber:
+    case ftCurrency: return "REAL";
+    case ftLogical: return "BOOLEAN";
+    case ftAlpha:
+    case ftMemoBlob:
+    case ftDate:
+    case ftTime:
+    case ftTimestamp:
+    case ftBCD: return "TEXT";  // BCD as its exact decimal, which no number affinity may round
+  }
+  return "BLOB";
+}
 
 std::string SqlTableName(const Text& APath) {
   const size_t Slash = APath.find_last_of(u"/\\");
@@ -32,8 +96,10 @@ std::string SqlTableName(const Text& APath) {
 
 std::string TPdxSqlWriter::ColumnType(int32_t AField) const {
   const TPdxFieldInfo& Info = *FTable.FieldInfos(AField);
+  if (FDialect == TSqlDialect::Sqlite) return SqliteColumnType(Info.TypeVal());
   switch (Info.TypeVal()) {
-    case ftAlpha: return "VARCHAR(" + std::to_string(FTable.FieldLength(AField)) + ")";
+    case ftAlpha:
+    case ftMemoBlob: return "TEXT";  // a byte the code page does not map takes four characters
     case ftShort: return "SMALLINT";
     case ftLong:
     case ftAutoInc: return "INTEGER";
@@ -43,35 +109,62 @@ std::string TPdxSqlWriter::ColumnType(int32_t AField) const {
     case ftTime: return "TIME";
     case ftTimestamp: return "TIMESTAMP";
     case ftLogical: return "BOOLEAN";
-    case ftBCD: return "DECIMAL(32," + std::to_string(Info.FieldSize()) + ")";
-    case ftMemoBlob: return "CLOB";
+    case ftBCD: {
+      if (Info.FieldSize() > 32) return "NUMERIC";
+      std::string Type = "NUMERIC(32,";
+      Type += std::to_string(Info.FieldSize());
+      return Type += ')';
+    }
   }
-  return "BLOB";
+  return "BYTEA";
 }
 
-std::string TPdxSqlWriter::ValueText(const TPdxValue& AValue) const {
+void TPdxSqlWriter::AppendValue(int32_t ARecord, int32_t AField, const TPdxValue& AValue, std::string& ALine) {
   switch (AValue.Kind) {
-    case TPdxValueKind::Null: return "NULL";
-    case TPdxValueKind::Logical: return AValue.Integer != 0 ? "TRUE" : "FALSE";
-    case TPdxValueKind::Text: return SqlString(AValue.Text);
-    case TPdxValueKind::Bytes: return SqlBinary(AValue.Bytes);
-    default: return AValue.Text;  // a number
+    case TPdxValueKind::Null: ALine += "NULL"; return;
+    case TPdxValueKind::Logical: ALine += AValue.Integer != 0 ? "TRUE" : "FALSE"; return;
+    case TPdxValueKind::Text: {
+      const uint8_t Type = FTable.FieldInfos(AField)->TypeVal();
+      if (FDialect == TSqlDialect::Postgresql && (Type == ftDate || Type == ftTime || Type == ftTimestamp) &&
+          OutsideTheYears(AValue.Text)) {
+        FValues.Unwritable(ARecord, AField, AValue.Text + " is outside the years 1 to 9999 (or the day); written as NULL");
+        ALine += "NULL";
+        return;
+      }
+      ALine += SqlText(AValue.Text, FDialect);
+      return;
+    }
+    case TPdxValueKind::Decimal:
+      // Exact in PostgreSQL as a numeric literal; in SQLite only as a text.
+      ALine += FDialect == TSqlDialect::Sqlite ? SqlString(AValue.Text) : AValue.Text;
+      return;
+    case TPdxValueKind::Bytes:
+      if (FDialect == TSqlDialect::Sqlite) ALine += SqlBinary(AValue.Bytes);
+      else ALine += "'\\x" + HexText(AValue.Bytes.data(), AValue.Bytes.size()) + "'";
+      return;
+    default: ALine += AValue.Text;  // a number
   }
 }
 
-void TPdxSqlWriter::Write(std::ostream& AOut) {
+void TPdxSqlWriter::Write(std::ostream& AOut, TPdxRecordCursor& ARecords) {
   const std::string Table = SqlIdentifier(FName);
+  // The texts are UTF-8 and blobs '\x...' whatever the server was set to.
+  if (FDialect == TSqlDialect::Postgresql) AOut << "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\n";
+  // One transaction: a client commits each statement alone otherwise.
+  AOut << "BEGIN;\n";
   std::string Line = "CREATE TABLE " + Table + " (";
   for (int32_t I = 0; I < FTable.FieldCount(); ++I)
     Line += (I > 0 ? ", " : "") + SqlIdentifier(FValues.FieldName(I)) + " " + ColumnType(I);
   AOut << Line << ");\n";
   const std::string Insert = "INSERT INTO " + Table + " VALUES (";
-  for (int32_t Index = 0; TPdxRecord* Record = FTable.RecordInfo(Index); ++Index) {
+  int32_t Index = 0;
+  for (const uint8_t* Record; (Record = ARecords.Next()) != nullptr; ++Index) {
     Line = Insert;
     for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
       if (I > 0) Line += ", ";
-      Line += ValueText(FValues.Read(Index, *Record, I));
+      AppendValue(Index, I, FValues.Read(Index, Record, I), Line);
     }
     AOut << Line << ");\n";
   }
+  AOut << "COMMIT;\n";
 }

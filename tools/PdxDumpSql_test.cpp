@@ -29,6 +29,22 @@ TEST(PdxDumpSql, NamesTextsAndBytesAreQuoted) {
   EXPECT_EQ(SqlBinary({}), "X''");
 }
 
+TEST(PdxDumpSql, ControlCharactersStandOutsideEveryLiteral) {
+  struct TCase {
+    std::string Given, Sqlite, Postgresql;
+  };
+  for (const TCase& Case : std::vector<TCase>{
+           {"plain \\ 'q'", "'plain \\ ''q'''", "'plain \\ ''q'''"},
+           {"a\r\nb", "'a' || char(13,10) || 'b'", "E'a\\x0d\\x0ab'"},
+           {"\r\n", "char(13,10)", "E'\\x0d\\x0a'"},
+           {"\tx'\\\x7F", "char(9) || 'x''\\' || char(127)", "E'\\x09x''\\\\\\x7f'"},
+           {"\x01" "1", "char(1) || '1'", "E'\\x011'"},
+       }) {
+    EXPECT_EQ(SqlText(Case.Given, TSqlDialect::Sqlite), Case.Sqlite);
+    EXPECT_EQ(SqlText(Case.Given, TSqlDialect::Postgresql), Case.Postgresql);
+  }
+}
+
 TEST(PdxDumpSql, ATableIsNamedAsItsFileWithoutTheExtension) {
   EXPECT_EQ(SqlTableName(u"/data/CUSTOMER.DB"), "CUSTOMER");
   EXPECT_EQ(SqlTableName(u"C:\\Data\\it's.db"), "it's");
@@ -66,9 +82,11 @@ TEST(PdxDumpSql, NoNameOrValueChangesTheStatements) {
   std::ostringstream Out, Err;
   ASSERT_EQ(RunPdxDump({u"--sql", Folder / u"it's;--.db"}, Out, Err), 0) << Err.str();
   EXPECT_EQ(Out.str(),
-            "CREATE TABLE \"it's;--\" (\"a\"\"b;--\" VARCHAR(24), \"it's\" INTEGER, \"c\" BLOB);\n"
+            "BEGIN;\n"
+            "CREATE TABLE \"it's;--\" (\"a\"\"b;--\" TEXT, \"it's\" INTEGER, \"c\" BLOB);\n"
             "INSERT INTO \"it's;--\" VALUES ('x''); DROP TABLE t; --', 1, NULL);\n"
-            "INSERT INTO \"it's;--\" VALUES ('\"; --', -2, NULL);\n");
+            "INSERT INTO \"it's;--\" VALUES ('\"; --', -2, NULL);\n"
+            "COMMIT;\n");
 
   // Run as it is: one table, its names and values as given.
   sqlite3* Database = nullptr;

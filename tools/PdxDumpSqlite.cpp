@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "core/Exceptions.h"
 #include "paradox/PdxFieldTypes.h"
 #include "tools/PdxDumpSql.h"
 
@@ -11,26 +12,6 @@ struct TStatementEnd {
   void operator()(sqlite3_stmt* AStatement) const { sqlite3_finalize(AStatement); }
 };
 using TStatement = std::unique_ptr<sqlite3_stmt, TStatementEnd>;
-
-// SQLite's column type of a field: its values' storage class, and Logical
-// named as such (0 or 1).
-const char* ColumnType(uint8_t ATypeVal) {
-  switch (ATypeVal) {
-    case ftShort:
-    case ftLong:
-    case ftAutoInc: return "INTEGER";
-    case ftNumber:
-    case ftCurrency: return "REAL";
-    case ftLogical: return "BOOLEAN";
-    case ftAlpha:
-    case ftMemoBlob:
-    case ftDate:
-    case ftTime:
-    case ftTimestamp:
-    case ftBCD: return "TEXT";  // BCD as its exact decimal, which no number affinity may round
-  }
-  return "BLOB";
-}
 
 int Bind(sqlite3_stmt* AStatement, int AIndex, const TPdxValue& AValue) {
   switch (AValue.Kind) {
@@ -53,8 +34,9 @@ int Bind(sqlite3_stmt* AStatement, int AIndex, const TPdxValue& AValue) {
 
 std::unique_ptr<TPdxSqliteOutput> TPdxSqliteOutput::Open(const Text& APath, std::string& AProblem) {
   sqlite3* Database = nullptr;
-  const int Code = sqlite3_open_v2(TextToUtf8(APath).c_str(), &Database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+  // One thread uses the connection: SQLite's own locks would only cost.
+  const int Code = sqlite3_open_v2(TextToUtf8(APath).c_str(), &Database,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<TPdxSqliteOutput> Output(new TPdxSqliteOutput(Database));
   // A file that is no database shows at its first reading.
   if (Code != SQLITE_OK || !Output->Execute("SELECT count(*) FROM sqlite_master")) {
@@ -84,13 +66,13 @@ bool TPdxSqliteOutput::HasTable(const std::string& AName, bool& AHas) {
   return Code == SQLITE_ROW || Code == SQLITE_DONE;
 }
 
-bool TPdxSqliteOutput::Fill(TPdxFile& ATable, TPdxValueReader& AValues, const std::string& AName,
-                            TPdxProgress& AProgress) {
+bool TPdxSqliteOutput::Fill(TPdxFile& ATable, TPdxValueReader& AValues, TPdxRecordCursor& ARecords,
+                            const std::string& AName, TPdxProgress& AProgress) {
   const std::string Table = SqlIdentifier(AName);
   std::string Create = "CREATE TABLE " + Table + " (", Insert = "INSERT INTO " + Table + " VALUES (";
   for (int32_t I = 0; I < ATable.FieldCount(); ++I) {
     Create += (I > 0 ? ", " : "") + SqlIdentifier(AValues.FieldName(I)) + " " +
-              ColumnType(ATable.FieldInfos(I)->TypeVal());
+              SqliteColumnType(ATable.FieldInfos(I)->TypeVal());
     Insert += (I > 0 ? ", ?" : "?");
   }
   if (!Execute(Create + ")")) return false;
@@ -99,9 +81,10 @@ bool TPdxSqliteOutput::Fill(TPdxFile& ATable, TPdxValueReader& AValues, const st
   const TStatement Statement(Raw);
   if (!Statement) return false;
   AProgress.Start(AName, ATable.RecordCount());
-  for (int32_t Index = 0; TPdxRecord* Record = ATable.RecordInfo(Index); ++Index) {
+  int32_t Index = 0;
+  for (const uint8_t* Record; (Record = ARecords.Next()) != nullptr; ++Index) {
     for (int32_t I = 0; I < ATable.FieldCount(); ++I)
-      if (Bind(Raw, I + 1, AValues.Read(Index, *Record, I)) != SQLITE_OK) return false;
+      if (Bind(Raw, I + 1, AValues.Read(Index, Record, I)) != SQLITE_OK) return false;
     if (sqlite3_step(Raw) != SQLITE_DONE || sqlite3_reset(Raw) != SQLITE_OK) return false;
     AProgress.Done(Index + 1);
   }
@@ -109,8 +92,8 @@ bool TPdxSqliteOutput::Fill(TPdxFile& ATable, TPdxValueReader& AValues, const st
   return true;
 }
 
-bool TPdxSqliteOutput::Write(TPdxFile& ATable, TPdxValueReader& AValues, const std::string& AName, bool AReplace,
-                             TPdxProgress& AProgress, std::ostream& AErr) {
+bool TPdxSqliteOutput::Write(TPdxFile& ATable, TPdxValueReader& AValues, TPdxRecordCursor& ARecords,
+                             const std::string& AName, bool AReplace, TPdxProgress& AProgress, std::ostream& AErr) {
   const std::string Told = "PdxDump: table " + SqlIdentifier(AName) + " not written: ";
   if (!Execute("BEGIN IMMEDIATE")) {
     AErr << Told << sqlite3_errmsg(FDatabase) << "\n";
@@ -120,10 +103,15 @@ bool TPdxSqliteOutput::Write(TPdxFile& ATable, TPdxValueReader& AValues, const s
   std::string Problem;
   if (!HasTable(AName, Has)) Problem = sqlite3_errmsg(FDatabase);
   else if (Has && !AReplace) Problem = "the database already has a table of that name (--replace replaces it)";
-  else if ((Has && !Execute("DROP TABLE " + SqlIdentifier(AName))) || !Fill(ATable, AValues, AName, AProgress))
-    Problem = sqlite3_errmsg(FDatabase);
-  else if (AValues.Problems() > 0) Problem = std::to_string(AValues.Problems()) + " of its values could not be read";
-  else if (!Execute("COMMIT")) Problem = sqlite3_errmsg(FDatabase);
+  else if (Has && !Execute("DROP TABLE " + SqlIdentifier(AName))) Problem = sqlite3_errmsg(FDatabase);
+  else {
+    try {
+      if (!Fill(ATable, AValues, ARecords, AName, AProgress)) Problem = sqlite3_errmsg(FDatabase);
+    } catch (const Exception& Error) {
+      Problem = std::string("the table file failed while it was read: ") + Error.what();
+    }
+    if (Problem.empty() && !Execute("COMMIT")) Problem = sqlite3_errmsg(FDatabase);
+  }
   if (Problem.empty()) return true;
   AProgress.Finish();
   Execute("ROLLBACK");

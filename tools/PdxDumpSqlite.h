@@ -22,12 +22,12 @@ class TPdxSqliteOutput {
   TPdxSqliteOutput(const TPdxSqliteOutput&) = delete;
   TPdxSqliteOutput& operator=(const TPdxSqliteOutput&) = delete;
 
-  // The table read through AValues as the table AName. A table of that name
-  // is refused unless AReplace. False, told on AErr, when it is not written
-  // (nor the database changed): refused, a value that could not be read, or
-  // the database failed.
-  bool Write(TPdxFile& ATable, TPdxValueReader& AValues, const std::string& AName, bool AReplace,
-             TPdxProgress& AProgress, std::ostream& AErr);
+  // The table read through AValues as the table AName (a value that cannot
+  // be read is NULL, told by AValues). A table of that name is refused unless
+  // AReplace. False, told on AErr, when it is not written (nor the database
+  // changed): refused, or the database failed.
+  bool Write(TPdxFile& ATable, TPdxValueReader& AValues, TPdxRecordCursor& ARecords, const std::string& AName,
+             bool AReplace, TPdxProgress& AProgress, std::ostream& AErr);
 
  private:
   explicit TPdxSqliteOutput(sqlite3* ADatabase) : FDatabase(ADatabase) {}
@@ -36,7 +36,8 @@ class TPdxSqliteOutput {
   bool Execute(const std::string& ASql);
   bool HasTable(const std::string& AName, bool& AHas);
   // The CREATE TABLE statement and the records' INSERTs, in the open transaction.
-  bool Fill(TPdxFile& ATable, TPdxValueReader& AValues, const std::string& AName, TPdxProgress& AProgress);
+  bool Fill(TPdxFile& ATable, TPdxValueReader& AValues, TPdxRecordCursor& ARecords, const std::string& AName,
+            TPdxProgress& AProgress);
 
   sqlite3* FDatabase;
 };

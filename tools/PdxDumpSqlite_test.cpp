@@ -154,9 +154,8 @@ TEST_F(PdxDumpSqliteTest, ATableOfTheSameNameIsRefusedUnlessReplaced) {
   EXPECT_EQ(Database.JsonRows("SELECT * FROM t"), std::vector<std::string>{"[7]"});
 }
 
-TEST_F(PdxDumpSqliteTest, ATableThatFailsMidwayLeavesTheDatabaseAsItWas) {
+TEST_F(PdxDumpSqliteTest, AnUnreadableValueIsNullAndEveryRowGoesIn) {
   ASSERT_EQ(Dump({u"--sqlite", Output, Table}).Code, 0);
-  const std::string Before = ReadFileBytes(Folder.Path() / "out.db");
   // Record 300 of 400 holds a BCD that is no decimal number.
   std::vector<std::string> Records;
   for (int I = 0; I < 400; ++I)
@@ -167,20 +166,23 @@ TEST_F(PdxDumpSqliteTest, ATableThatFailsMidwayLeavesTheDatabaseAsItWas) {
   std::filesystem::create_directory(Folder.Path() / "again");
   WriteFileBytes(Folder.Path() / "again" / "t.db", Bad);
 
-  // A new table, and one replacing the table there: neither is written.
-  for (const Text& Failing : {Folder / u"t2.db", Folder / u"again/t.db"}) {
+  // A new table, and one replacing the table there: both written, the value NULL.
+  for (const auto& [Failing, Name] : {std::pair{Folder / u"t2.db", std::string("t2")}, {Folder / u"again/t.db", "t"}}) {
     const TRun R = Dump({u"--sqlite", Output, u"--replace", Failing});
     EXPECT_EQ(R.Code, 1);
-    EXPECT_NE(R.Err.find("PdxDump: record 300, field Amount: not a BCD number"), std::string::npos) << R.Err;
-    EXPECT_NE(R.Err.find("not written: 1 of its values could not be read\n"), std::string::npos) << R.Err;
-    EXPECT_EQ(ReadFileBytes(Folder.Path() / "out.db"), Before);
+    EXPECT_EQ(R.Err.find("PdxDump: record 300, field Amount: not a BCD number"), 0u) << R.Err;
+    EXPECT_EQ(R.Err.find('\n'), R.Err.size() - 1) << R.Err;
+    TDatabase Database(Output);
+    EXPECT_EQ(Database.JsonRows("SELECT count(*), count(Amount) FROM " + Name), std::vector<std::string>{"[400,399]"});
+    EXPECT_EQ(Database.JsonRows("SELECT Id FROM " + Name + " WHERE Amount IS NULL"), std::vector<std::string>{"[299]"});
   }
-  // Tables before and after the one that fails are written.
+  // Tables before and after one that cannot be read are written.
   WriteFileBytes(Folder.Path() / "ok.db", BuildParadoxTable({{4, 4, "Id"}}, {EncodeLong(1)}));
-  const TRun R = Dump({u"--sqlite", Output, Folder / u"ok.db", Folder / u"t2.db", Folder / u"missing.db"});
+  WriteFileBytes(Folder.Path() / "ok2.db", BuildParadoxTable({{4, 4, "Id"}}, {EncodeLong(2)}));
+  const TRun R = Dump({u"--sqlite", Output, Folder / u"ok.db", Folder / u"missing.db", Folder / u"ok2.db"});
   EXPECT_EQ(R.Code, 2);
   EXPECT_EQ(TDatabase(Output).JsonRows("SELECT name FROM sqlite_master ORDER BY name"),
-            (std::vector<std::string>{"[\"ok\"]", "[\"t\"]"}));
+            (std::vector<std::string>{"[\"ok\"]", "[\"ok2\"]", "[\"t\"]", "[\"t2\"]"}));
 }
 
 TEST_F(PdxDumpSqliteTest, AnOutputThatCannotBeWrittenIsToldAndLeftAlone) {

@@ -40,3 +40,8 @@ std::string TTableText::Utf8(std::string_view ABytes) {
   }
   return TextToUtf8(FDecoded);
 }
+
+void TTableText::AppendUtf8(std::string_view ABytes, std::string& AText) {
+  if (FAsciiAsIs && IsAscii(ABytes)) AText += ABytes;
+  else AText += Utf8(ABytes);
+}

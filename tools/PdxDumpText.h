@@ -30,6 +30,8 @@ class TTableText {
   // character cut short) is written as the four characters \xNN, NN its
   // value in upper-case hexadecimal.
   std::string Utf8(std::string_view ABytes);
+  // The same, appended to AText.
+  void AppendUtf8(std::string_view ABytes, std::string& AText);
 
  private:
   uint16_t FAsked;

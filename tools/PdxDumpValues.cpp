@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 
@@ -13,30 +12,52 @@ constexpr int64_t MillisecondsPerDay = 86400000;
 // 9999-12-31, counted so that 0001-01-01 is day 1.
 constexpr int64_t LastDay = 3652059;
 
-// Day 1 is 0001-01-01 of the proleptic Gregorian calendar.
-std::string IsoDate(int64_t ADay) {
-  const int64_t Z = ADay + 306 - 1;  // days since 0000-03-01
-  const int64_t Era = Z / 146097;
-  const int64_t DayOfEra = Z - Era * 146097;
-  const int64_t YearOfEra = (DayOfEra - DayOfEra / 1460 + DayOfEra / 36524 - DayOfEra / 146096) / 365;
-  const int64_t DayOfYear = DayOfEra - (365 * YearOfEra + YearOfEra / 4 - YearOfEra / 100);
-  const int64_t MonthShifted = (5 * DayOfYear + 2) / 153;
-  const int64_t Day = DayOfYear - (153 * MonthShifted + 2) / 5 + 1;
-  const int64_t Month = MonthShifted < 10 ? MonthShifted + 3 : MonthShifted - 9;
-  const int64_t Year = YearOfEra + Era * 400 + (Month <= 2 ? 1 : 0);
-  char Buffer[32];
-  std::snprintf(Buffer, sizeof Buffer, "%04d-%02d-%02d", static_cast<int>(Year), static_cast<int>(Month),
-                static_cast<int>(Day));
-  return Buffer;
+// Two decimal digits of AValue (0 to 99) at ATo.
+void PutTwo(char* ATo, int32_t AValue) {
+  ATo[0] = static_cast<char>('0' + AValue / 10);
+  ATo[1] = static_cast<char>('0' + AValue % 10);
 }
 
-std::string IsoTime(int64_t AMilliseconds) {
-  char Buffer[32];
-  const auto Seconds = static_cast<int>(AMilliseconds / 1000);
-  const auto Rest = static_cast<int>(AMilliseconds % 1000);
-  if (Rest == 0) std::snprintf(Buffer, sizeof Buffer, "%02d:%02d:%02d", Seconds / 3600, Seconds / 60 % 60, Seconds % 60);
-  else std::snprintf(Buffer, sizeof Buffer, "%02d:%02d:%02d.%03d", Seconds / 3600, Seconds / 60 % 60, Seconds % 60, Rest);
-  return Buffer;
+// Day 1 is 0001-01-01 of the proleptic Gregorian calendar; ADay lies in the
+// years 1 to 9999. Year, month and day by multiplications and shifts alone
+// (Neri and Schneider's Euclidean affine functions), on the calendar whose
+// years start on March 1st, as every date of a table is written.
+void AppendIsoDate(std::string& AText, int64_t ADay) {
+  const auto N = static_cast<uint32_t>(ADay + 306 - 1);  // days since 0000-03-01
+  const uint32_t N1 = 4 * N + 3;
+  const uint32_t Century = N1 / 146097;
+  const uint32_t N2 = N1 % 146097 / 4 * 4 + 3;
+  const uint64_t P2 = uint64_t{2939745} * N2;
+  const auto YearOfCentury = static_cast<uint32_t>(P2 >> 32);
+  const uint32_t DayOfYear = static_cast<uint32_t>(P2) / 2939745 / 4;
+  const uint32_t N3 = 2141 * DayOfYear + 197913;
+  const bool January = DayOfYear >= 306;  // or February, of the next year
+  const auto Year = static_cast<int32_t>(100 * Century + YearOfCentury + (January ? 1 : 0));
+  const auto Month = static_cast<int32_t>((N3 >> 16) - (January ? 12 : 0));
+  const auto Day = static_cast<int32_t>((N3 & 0xFFFF) / 2141 + 1);
+  char Date[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
+  PutTwo(Date, Year / 100);
+  PutTwo(Date + 2, Year % 100);
+  PutTwo(Date + 5, Month);
+  PutTwo(Date + 8, Day);
+  AText.append(Date, sizeof Date);
+}
+
+// hh:mm:ss, and .mmm where the milliseconds are not 0; within the day.
+void AppendIsoTime(std::string& AText, int64_t AMilliseconds) {
+  const auto Milliseconds = static_cast<int32_t>(AMilliseconds);
+  const int32_t Seconds = Milliseconds / 1000, Rest = Milliseconds % 1000;
+  char Time[12] = {0, 0, ':', 0, 0, ':', 0, 0, '.', 0, 0, 0};
+  PutTwo(Time, Seconds / 3600);
+  PutTwo(Time + 3, Seconds / 60 % 60);
+  PutTwo(Time + 6, Seconds % 60);
+  if (Rest == 0) {
+    AText.append(Time, 8);
+    return;
+  }
+  Time[9] = static_cast<char>('0' + Rest / 100);
+  PutTwo(Time + 10, Rest % 100);
+  AText.append(Time, sizeof Time);
 }
 
 }  // namespace
@@ -50,61 +71,118 @@ double DecodeDouble(const uint8_t* ABytes) {
   return Value;
 }
 
-std::string NumberText(double AValue) {
+void AppendInteger(std::string& AText, int64_t AValue) {
+  char Buffer[24];
+  AText.append(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, AValue).ptr);
+}
+
+void AppendNumber(std::string& AText, double AValue) {
   char Buffer[32];
-  const auto End = std::to_chars(Buffer, Buffer + sizeof Buffer, AValue).ptr;
-  return std::string(Buffer, End);
+  AText.append(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, AValue).ptr);
+}
+
+std::string NumberText(double AValue) {
+  std::string Text;
+  AppendNumber(Text, AValue);
+  return Text;
+}
+
+void AppendDate(std::string& AText, int64_t ADay) {
+  if (ADay < 1 || ADay > LastDay) {
+    AText += "day:";
+    AppendInteger(AText, ADay);
+  } else {
+    AppendIsoDate(AText, ADay);
+  }
 }
 
 std::string DateText(int64_t ADay) {
-  if (ADay < 1 || ADay > LastDay) return "day:" + std::to_string(ADay);
-  return IsoDate(ADay);
+  std::string Text;
+  AppendDate(Text, ADay);
+  return Text;
+}
+
+void AppendTime(std::string& AText, int64_t AMilliseconds) {
+  if (AMilliseconds < 0 || AMilliseconds >= MillisecondsPerDay) {
+    AText += "ms:";
+    AppendInteger(AText, AMilliseconds);
+  } else {
+    AppendIsoTime(AText, AMilliseconds);
+  }
 }
 
 std::string TimeText(int64_t AMilliseconds) {
-  if (AMilliseconds < 0 || AMilliseconds >= MillisecondsPerDay) return "ms:" + std::to_string(AMilliseconds);
-  return IsoTime(AMilliseconds);
+  std::string Text;
+  AppendTime(Text, AMilliseconds);
+  return Text;
 }
 
-std::string TimestampText(double AMilliseconds) {
+void AppendTimestamp(std::string& AText, double AMilliseconds) {
   // Whole milliseconds from day 1 to the end of day LastDay.
   const double Rounded = std::round(AMilliseconds);
   if (!(Rounded >= double{MillisecondsPerDay} && Rounded < double{(LastDay + 1) * MillisecondsPerDay})) {
     // Whole counts in full, as a date's day count is.
-    const bool Whole = Rounded == AMilliseconds && std::fabs(AMilliseconds) < 0x1p53;
-    return "ms:" + (Whole ? std::to_string(static_cast<int64_t>(AMilliseconds)) : NumberText(AMilliseconds));
+    AText += "ms:";
+    if (Rounded == AMilliseconds && std::fabs(AMilliseconds) < 0x1p53) AppendInteger(AText, static_cast<int64_t>(AMilliseconds));
+    else AppendNumber(AText, AMilliseconds);
+    return;
   }
   const auto Milliseconds = static_cast<int64_t>(Rounded);
   const int64_t Day = Milliseconds / MillisecondsPerDay;
-  return IsoDate(Day) + "T" + IsoTime(Milliseconds - Day * MillisecondsPerDay);
+  AppendIsoDate(AText, Day);
+  AText += 'T';
+  AppendIsoTime(AText, Milliseconds - Day * MillisecondsPerDay);
+}
+
+std::string TimestampText(double AMilliseconds) {
+  std::string Text;
+  AppendTimestamp(Text, AMilliseconds);
+  return Text;
 }
 
 bool BcdText(const uint8_t* ABytes, int ADecimals, std::string& AText) {
+  std::string Decimal;
+  if (!AppendBcd(Decimal, ABytes, ADecimals)) return false;
+  AText = std::move(Decimal);
+  return true;
+}
+
+bool AppendBcd(std::string& AText, const uint8_t* ABytes, int ADecimals) {
   constexpr int Digits = 32;
   if (ADecimals < 0 || ADecimals > Digits) return false;
   // The sign bit is set for values of 0 and above; below 0 every digit is
   // stored as 15 minus itself.
   const bool Negative = (ABytes[0] & 0x80) == 0;
-  std::string Integer, Fraction;
+  char Decimal[Digits + 3];
+  char* End = Decimal + 1;  // room for the sign
   bool NonZero = false;
   for (int I = 0; I < Digits; ++I) {
     const uint8_t Byte = ABytes[1 + I / 2];
     int Digit = I % 2 == 0 ? Byte >> 4 : Byte & 15;
     if (Negative) Digit = 15 - Digit;
     if (Digit > 9) return false;
+    if (I == Digits - ADecimals) {
+      if (!NonZero) *End++ = '0';  // no integer digits
+      *End++ = '.';
+    }
+    // Leading zeros of the integer part are left out.
+    if (Digit != 0 || NonZero || I >= Digits - ADecimals) *End++ = static_cast<char>('0' + Digit);
     NonZero = NonZero || Digit != 0;
-    if (I >= Digits - ADecimals) Fraction += static_cast<char>('0' + Digit);
-    else if (!Integer.empty() || Digit != 0) Integer += static_cast<char>('0' + Digit);
   }
-  AText.clear();
-  if (Negative && NonZero) AText += '-';
-  if (Integer.empty()) AText += '0';
-  else AText += Integer;
-  if (!Fraction.empty()) {
-    AText += '.';
-    AText += Fraction;
-  }
+  if (ADecimals == 0 && !NonZero) *End++ = '0';
+  char* Begin = Decimal + 1;
+  if (Negative && NonZero) *--Begin = '-';
+  AText.append(Begin, End);
   return true;
+}
+
+void AppendHex(std::string& AText, const uint8_t* ABytes, size_t ACount) {
+  const size_t At = AText.size();
+  AText.resize(At + 2 * ACount);
+  for (size_t I = 0; I < ACount; ++I) {
+    AText[At + 2 * I] = LowerHexDigit(ABytes[I] >> 4);
+    AText[At + 2 * I + 1] = LowerHexDigit(ABytes[I]);
+  }
 }
 
 std::string HexText(const uint8_t* ABytes, size_t ACount) {

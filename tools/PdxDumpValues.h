@@ -26,6 +26,17 @@ std::string TimestampText(double AMilliseconds);
 // digits after the point; false when a digit is not decimal or ADecimals is
 // more than its 32 digits.
 bool BcdText(const uint8_t* ABytes, int ADecimals, std::string& AText);
+// The same appended to AText; nothing appended when false.
+bool AppendBcd(std::string& AText, const uint8_t* ABytes, int ADecimals);
 
 // Two lower-case hexadecimal digits a byte.
 std::string HexText(const uint8_t* ABytes, size_t ACount);
+
+// The same forms appended to AText, for the dump's lines, which are made
+// without a string a value.
+void AppendInteger(std::string& AText, int64_t AValue);
+void AppendNumber(std::string& AText, double AValue);
+void AppendDate(std::string& AText, int64_t ADay);
+void AppendTime(std::string& AText, int64_t AMilliseconds);
+void AppendTimestamp(std::string& AText, double AMilliseconds);
+void AppendHex(std::string& AText, const uint8_t* ABytes, size_t ACount);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/support/ParadoxTables.h"
@@ -81,4 +82,27 @@ TEST(PdxDumpValues, StoredDoublesAndBytes) {
   EXPECT_EQ(NumberText(0.1), "0.1");
   EXPECT_EQ(HexText(Bytes(std::string("\x00\x0f\xa0\xff", 4)), 4), "000fa0ff");
   EXPECT_EQ(HexText(nullptr, 0), "");
+}
+
+TEST(PdxDumpValues, EveryDayOfTheYearsOneTo9999IsItsIsoDate) {
+  // Day by day, the calendar counted on: leap years every 4th, not every
+  // 100th, but every 400th.
+  int Year = 1, Month = 1, Day = 1;
+  char Expected[40];
+  for (int64_t Count = 1; Count <= 3652059; ++Count) {
+    std::snprintf(Expected, sizeof Expected, "%04d-%02d-%02d", Year, Month, Day);
+    ASSERT_EQ(DateText(Count), Expected) << Count;
+    const bool Leap = (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
+    const int Days[] = {31, Leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (++Day > Days[Month - 1]) {
+      Day = 1;
+      if (++Month > 12) {
+        Month = 1;
+        ++Year;
+      }
+    }
+  }
+  EXPECT_EQ(Year, 10000);
+  EXPECT_EQ(DateText(3652060), "day:3652060");
+  EXPECT_EQ(DateText(0), "day:0");
 }

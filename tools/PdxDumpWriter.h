@@ -20,23 +20,21 @@ class TPdxDumpWriter {
   TPdxDumpWriter(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::string ABlobProblem, const TPdxDumpOptions& AOptions,
                  std::ostream& AErr);
 
+  // The records ARecords gives, or all of the table's.
+  void Write(std::ostream& AOut, TPdxRecordCursor& ARecords);
   void Write(std::ostream& AOut);
   // The values that could not be read.
   int64_t Problems() const { return FValues.Problems(); }
 
  private:
-  // A value and whether it is text (quoted in JSON); empty and not text: null.
-  struct TValue {
-    std::string Text;
-    bool Quoted = false;
-  };
-
-  TValue FieldValue(int32_t ARecord, TPdxRecord& AValues, int32_t AField);
-  void WriteJson(std::ostream& AOut);
-  void WriteCsv(std::ostream& AOut);
+  void WriteJson(std::ostream& AOut, TPdxRecordCursor& ARecords);
+  void WriteCsv(std::ostream& AOut, TPdxRecordCursor& ARecords);
 
   TPdxFile& FTable;
   TPdxDumpOptions FOptions;
   TPdxValueReader FValues;
   TTableText& FText;
+  // The fields whose values JSON quotes although they come into the line
+  // itself: dates and times.
+  std::vector<bool> FQuotedInLine;
 };

@@ -53,11 +53,35 @@ char16_t ForbiddenInWindowsName(const Text& AName) {
   return 0;
 }
 
+namespace {
+
+// A name's bytes that are not UTF-8 come from the system as lone
+// surrogates (NativeBytesToText): the first one's byte, or 0.
+char16_t FirstByteNotUtf8(const Text& AName) {
+  for (size_t I = 0; I < AName.size(); ++I) {
+    const char16_t C = AName[I];
+    const bool High = C >= 0xD800 && C <= 0xDBFF;
+    if (High && I + 1 < AName.size() && AName[I + 1] >= 0xDC00 && AName[I + 1] <= 0xDFFF) {
+      ++I;
+    } else if (C >= 0xD800 && C <= 0xDFFF) {
+      return C >= 0xDC80 && C <= 0xDCFF ? static_cast<char16_t>(C - 0xDC00) : C;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 TWindowsNameCheck CheckWindowsName(const Text& AName) {
   TWindowsNameCheck Result;
   if (const char16_t Forbidden = ForbiddenInWindowsName(AName); Forbidden != 0) {
     Result.Problem = TWindowsNameProblem::ForbiddenCharacter;
     Result.Forbidden = Forbidden;
+    return Result;
+  }
+  if (const char16_t Byte = FirstByteNotUtf8(AName); Byte != 0) {
+    Result.Problem = TWindowsNameProblem::NotUtf8;
+    Result.Forbidden = Byte;
     return Result;
   }
   // "." and ".." are steps, not names.
@@ -76,7 +100,9 @@ TWindowsNameCheck CheckWindowsName(const Text& AName) {
   Base = AsciiUpperCase(Base);
   const bool Numbered = Base.size() == 4 && (Base.rfind(u"COM", 0) == 0 || Base.rfind(u"LPT", 0) == 0) &&
                         Base[3] >= u'1' && Base[3] <= u'9';
-  if (Numbered || Base == u"CON" || Base == u"PRN" || Base == u"AUX" || Base == u"NUL") {
+  // Wine opens the console for CONIN$ and CONOUT$ too.
+  const bool Console = Base == u"CONIN$" || Base == u"CONOUT$";
+  if (Numbered || Console || Base == u"CON" || Base == u"PRN" || Base == u"AUX" || Base == u"NUL") {
     Result.Problem = TWindowsNameProblem::DeviceName;
     Result.Meant = Base;
   }

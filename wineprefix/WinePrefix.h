@@ -27,12 +27,14 @@ enum class TWindowsNameProblem {
   None,
   ForbiddenCharacter,  // a character Windows forbids in names
   TrailingDotOrBlank,  // Windows drops it: the name would be another one
-  DeviceName,          // CON, NUL, LPT1 ..., with any extension: a device to Windows
+  DeviceName,          // CON, NUL, LPT1, CONIN$ ..., with any extension: a device to Windows
+  NotUtf8,             // Wine reads each byte that is not UTF-8 as U+FFFD: many names as one
 };
 
 struct TWindowsNameCheck {
   TWindowsNameProblem Problem = TWindowsNameProblem::None;
-  // The first forbidden character, for ForbiddenCharacter.
+  // The first forbidden character, for ForbiddenCharacter; for NotUtf8,
+  // the first byte that is not UTF-8.
   char16_t Forbidden = 0;
   // For TrailingDotOrBlank: the name Windows makes of it (possibly empty);
   // for DeviceName: the device, in upper case ("LPT1").

@@ -163,6 +163,8 @@ TEST(WinePrefix, ANameWindowsWouldReadAsAnotherOneStopsTheForm) {
       {"lpt1.proj", TWindowsNameProblem::DeviceName, 0, u"LPT1"},
       {"LPT5.a.b", TWindowsNameProblem::DeviceName, 0, u"LPT5"},
       {"con .txt", TWindowsNameProblem::DeviceName, 0, u"CON"},
+      {"CONIN$", TWindowsNameProblem::DeviceName, 0, u"CONIN$"},
+      {"conout$.log", TWindowsNameProblem::DeviceName, 0, u"CONOUT$"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -176,9 +178,29 @@ TEST(WinePrefix, ANameWindowsWouldReadAsAnotherOneStopsTheForm) {
   }
 }
 
+TEST(WinePrefix, ANameThatIsNotUtf8IsRefusedWhereverItStands) {
+  TFakePrefix Made;
+  // Both would be "caf\uFFFD" to Wine.
+  for (const std::string& Name : {std::string("caf\xE9"), std::string("caf\xE8"), std::string("\xC3(x")}) {
+    fs::create_directories(Made.Data() / Name / "inner");
+    const wineprefix::TWindowsForm Form =
+        wineprefix::WindowsFormOf(Made.PrefixText(), NativeBytesToText((Made.Data() / Name / "inner").string()));
+    EXPECT_EQ(Form.Problem, wineprefix::TWindowsFormProblem::NameNotForWindows) << Name;
+    EXPECT_EQ(Form.Check.Problem, wineprefix::TWindowsNameProblem::NotUtf8) << Name;
+    EXPECT_EQ(Form.Check.Forbidden, static_cast<unsigned char>(Name[Name[0] == 'c' ? 3 : 0])) << Name;
+    EXPECT_EQ(Form.Name, NativeBytesToText(Name)) << Name;
+  }
+  // Any character UTF-8 holds is fine, one of four bytes too.
+  const std::string Emoji = "caf\xC3\xA9 \xF0\x9F\x98\x80";
+  fs::create_directories(Made.Data() / Emoji);
+  const wineprefix::TWindowsForm Fine = wineprefix::WindowsFormOf(Made.PrefixText(), ToText(Made.Data() / Emoji));
+  EXPECT_EQ(Fine.Problem, wineprefix::TWindowsFormProblem::None);
+  EXPECT_EQ(Fine.Path, u"D:\\caf\u00E9 \U0001F600");
+}
+
 TEST(WinePrefix, NamesThatOnlyLookLikeDevicesOrTrailersAreKept) {
   TFakePrefix Made;
-  for (const char* Name : {"CONSOLE", "COM10", "COM0", "LPT", "nul_x", "aux-1", "auxiliary.txt", ".hidden", "a.b",
+  for (const char* Name : {"CONSOLE", "CONIN", "conout", "conin$x", "COM10", "COM0", "LPT", "nul_x", "aux-1", "auxiliary.txt", ".hidden", "a.b",
                            " leading", "con1", "x.con", "twin.1"}) {
     const wineprefix::TWindowsForm Form =
         wineprefix::WindowsFormOf(Made.PrefixText(), ToText(Made.Data() / Name));

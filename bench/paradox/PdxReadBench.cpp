@@ -10,6 +10,7 @@
 //                                       the blob file beside the table, BCD as exact decimals
 //   PdxReadBench TABLE [RUNS] --dump    median time of PdxDump's whole CSV output, thrown away
 //   PdxReadBench TABLE [RUNS] --json    the same for its JSON lines output
+//   PdxReadBench TABLE [RUNS] --sql     the same for its SQL output
 //   PdxReadBench TABLE [RUNS] --sqlite  median time of PdxDump --sqlite writing the table into a
 //                                       new database file beside it (TABLE.bench.sqlite, removed)
 #include <algorithm>
@@ -167,7 +168,7 @@ double ByHand(const Text& APath) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: PdxReadBench TABLE [RUNS] [--floor | --by-hand | --blobs | --dump | --json | --sqlite]\n");
+    std::fprintf(stderr, "usage: PdxReadBench TABLE [RUNS] [--floor | --by-hand | --blobs | --dump | --json | --sql | --sqlite]\n");
     return 2;
   }
   const Text Path = Utf8ToText(argv[1]);
@@ -176,6 +177,7 @@ int main(int argc, char** argv) {
   const bool Floor = std::strcmp(Mode, "--floor") == 0, Hand = std::strcmp(Mode, "--by-hand") == 0;
   const bool WithBlobs = std::strcmp(Mode, "--blobs") == 0, Dumped = std::strcmp(Mode, "--dump") == 0;
   const bool Json = std::strcmp(Mode, "--json") == 0, Sqlite = std::strcmp(Mode, "--sqlite") == 0;
+  const bool Sql = std::strcmp(Mode, "--sql") == 0;
   std::vector<double> Times;
   double Check = 0;
   for (int Run = 0; Run < Runs; ++Run) {
@@ -186,6 +188,7 @@ int main(int argc, char** argv) {
              : WithBlobs ? ReadWithBlobs(Path)
              : Dumped    ? Dump({Path})
              : Json      ? Dump({u"--json", Path})
+             : Sql       ? Dump({u"--sql", Path})
              : Sqlite    ? Dump({u"--sqlite", BenchDatabase(Path), Path})
                          : ConvertAll(Path);
     Times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
               : WithBlobs ? "open and read every value, blobs included"
               : Dumped    ? "PdxDump's whole CSV output"
               : Json      ? "PdxDump's whole JSON output"
+              : Sql       ? "PdxDump's whole SQL output"
               : Sqlite    ? "PdxDump --sqlite into a new database"
                           : "open and convert every field",
               Times[Times.size() / 2], Runs, Check);

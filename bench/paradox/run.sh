@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The Paradox reader's two goals, with every field of every record converted:
-#  1. a table of 1,000,000 records of 20 bytes: peak resident memory of reading it and of PdxDump
-#     --sqlite writing it into a SQLite database (goal: below 100 MB each);
-#  2. a table of 200,000 records (Long, Number, Alpha, Timestamp) written by pxlib:
+# The Paradox reader's and PdxDump's goals, with every field of every record converted:
+#  1. a table of 1,000,000 records of 20 bytes: peak resident memory of the launcher's reader
+#     keeping it (goal: below 100 MB); a table of 5,000,000 such records: peak resident memory of
+#     PdxDump's CSV, JSON, --sql and --sqlite of it (goal: below 50 MB each, whatever the size);
+#  2. a table of 200,000 records (Long, Number, Alpha, Timestamp, Date) written by pxlib:
 #     the reader against pxlib doing the same work, and against reading the file's bytes once;
-#     PdxDump --sqlite writing it into a new SQLite database (goal: within 2x of PdxDump's own JSON
-#     dump of it, and faster than pxlib reading it);
+#     PdxDump's JSON and CSV against pxlib reading the table and printing the same (goal: 10
+#     times faster); PdxDump --sqlite writing it into a new SQLite database (goal: within 1.5
+#     times PdxDump's own JSON dump of it);
 #  3. a table of 100,000 records with memos, binary blobs and BCD, and its blob file, written by
 #     pxlib: every value read, blobs included, and PdxDump's whole output, against pxlib.
 #   bash bench/paradox/run.sh     (after: cmake --preset bench && cmake --build --preset bench)
@@ -26,14 +28,25 @@ peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
 print(out.strip())
 print(f"peak resident memory {peak:.1f} MB (goal: below 100 MB)")
 PY
-python3 - "$bin/PdxDump" "$work/million.db" "$work/million.sqlite" <<'PY'
-import resource, subprocess, sys, time
+rm -f "$work/million.db"
+"$bin/MakeTable" "$work/five.db" 5000000
+echo "5,000,000 records of 20 bytes: $(stat -c %s "$work/five.db") bytes"
+for output in csv json sql sqlite; do
+  python3 - "$bin/PdxDump" "$work/five.db" "$work/five.sqlite" "$output" <<'PY'
+import os, resource, subprocess, sys, time
+dump, table, database, output = sys.argv[1:]
+arguments = {"csv": [], "json": ["--json"], "sql": ["--sql"], "sqlite": ["--sqlite", database]}[output]
+if os.path.exists(database):
+    os.remove(database)
 start = time.monotonic()
-subprocess.run([sys.argv[1], "--sqlite", sys.argv[3], sys.argv[2]], check=True)
+with open(os.devnull, "wb") as nowhere:
+    subprocess.run([dump, *arguments, table], check=True, stdout=nowhere)
 took = time.monotonic() - start
 peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
-print(f"PdxDump --sqlite of it: {took * 1000:.0f} ms, peak resident memory {peak:.1f} MB (goal: below 100 MB)")
+print(f"PdxDump {' '.join(arguments[:1]) or '(CSV)'} of it: {took * 1000:.0f} ms, peak resident memory {peak:.1f} MB (goal: below 50 MB)")
 PY
+done
+rm -f "$work/five.db" "$work/five.sqlite"
 
 if [ -x "$bin/PxlibBench" ]; then
   "$bin/PxlibBench" write "$work/px200k.db" 200000
@@ -42,8 +55,18 @@ if [ -x "$bin/PxlibBench" ]; then
   "$bin/PdxReadBench" "$work/px200k.db" 7 --by-hand
   "$bin/PdxReadBench" "$work/px200k.db" 7
   "$bin/PxlibBench" read "$work/px200k.db" 7
-  "$bin/PdxReadBench" "$work/px200k.db" 7 --json
-  "$bin/PdxReadBench" "$work/px200k.db" 7 --sqlite
+  # Ratios of medians, each from its own line ("median N ms").
+  median() { sed -n 's/.*median \([0-9.]*\) ms.*/\1/p'; }
+  ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
+  line=$("$bin/PdxReadBench" "$work/px200k.db" 9 --json); echo "$line"; json=$(median <<<"$line")
+  line=$("$bin/PdxReadBench" "$work/px200k.db" 9 --dump); echo "$line"; csv=$(median <<<"$line")
+  line=$("$bin/PxlibBench" print-json "$work/px200k.db" 9); echo "$line"; pxjson=$(median <<<"$line")
+  line=$("$bin/PxlibBench" print-csv "$work/px200k.db" 9); echo "$line"; pxcsv=$(median <<<"$line")
+  line=$("$bin/PdxReadBench" "$work/px200k.db" 9 --sqlite); echo "$line"; sqlite=$(median <<<"$line")
+  "$bin/PdxReadBench" "$work/px200k.db" 9 --sql
+  echo "JSON: pxlib printing it takes $(ratio "$pxjson" "$json") times PdxDump's time (goal: 10 or more)"
+  echo "CSV: pxlib printing it takes $(ratio "$pxcsv" "$csv") times PdxDump's time (goal: 10 or more)"
+  echo "--sqlite takes $(ratio "$sqlite" "$json") times PdxDump's JSON dump (goal: 1.5 at most)"
 
   "$bin/PxlibBench" write-memos "$work/memos.db" 100000
   echo "100,000 records with memos written by pxlib: $(stat -c %s "$work/memos.db") + $(stat -c %s "$work/memos.mb") bytes"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/InstallLayout.h"
+#include "platform/OwnProcess.h"
 #include "platform/PathLookup.h"
 #include "platform/posix/LineWrap.h"
 #include "platform/posix/PosixSupport.h"
@@ -98,19 +100,34 @@ int AskWithXMessage(const std::string& AProgram, const std::string& ATitle, cons
   }
 }
 
+// The product's icon, where an install laid it out with the program;
+// empty elsewhere.
+constexpr const char* IconName = "kalventra-launcher";
+
+std::string IconFile() {
+  return NativePath(SharedDataFile(ExecutablePath(), u"icons/hicolor/scalable/apps/" + Utf8ToText(IconName) + u".svg"));
+}
+
 // Returns the result, or mrNone when no dialog program could be used.
 int AskOnDisplay(const Text& ATitle, const Text& AMessage, TMsgDlgType AKind, TMsgDlgButtons AButtons) {
   const std::string Title = TextToUtf8(ATitle);
   std::string Message = TextToUtf8(AMessage);
   for (char& C : Message)
     if (C == '\r') C = '\n';
+  const std::string Icon = IconFile();
   int Code = -1;
   if (const std::string Zenity = FindInPath("zenity"); !Zenity.empty()) {
     const char* Form = IsQuestion(AButtons) ? "--question" : AKind == TMsgDlgType::Error ? "--error" : "--info";
-    Code = RunAndWait({Zenity, Form, "--no-markup", "--title=" + Title, "--text=" + Message});
+    std::vector<std::string> Args = {Zenity, Form, "--no-markup", "--title=" + Title, "--text=" + Message};
+    if (!Icon.empty()) Args.push_back("--window-icon=" + Icon);
+    Code = RunAndWait(Args);
   } else if (const std::string KDialog = FindInPath("kdialog"); !KDialog.empty()) {
     const char* Form = IsQuestion(AButtons) ? "--yesno" : AKind == TMsgDlgType::Error ? "--error" : "--msgbox";
-    Code = RunAndWait({KDialog, "--title", Title, Form, Message});
+    std::vector<std::string> Args = {KDialog, "--title", Title};
+    // By its name in the icon theme the install put it in.
+    if (!Icon.empty()) Args.insert(Args.end(), {"--icon", IconName});
+    Args.insert(Args.end(), {Form, Message});
+    Code = RunAndWait(Args);
   } else if (const std::string XMessage = FindInPath("xmessage"); !XMessage.empty()) {
     return AskWithXMessage(XMessage, Title, Message, AButtons);
   }

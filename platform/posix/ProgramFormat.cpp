@@ -1,7 +1,11 @@
 #include "platform/ProgramFormat.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -80,6 +84,47 @@ bool BinfmtTakes(const std::string& APath, const std::string& AHead) {
   return Taken;
 }
 
+// What the kernel says to executing the file: 0 when it takes it, else
+// its error; -1 when it cannot be asked. The file is executed traced, so
+// it stops as the kernel has taken it, before any of its instructions (or
+// its loader's) ran, and is killed there.
+int KernelExecResult(const std::string& APath) {
+  int Report[2];
+  if (::pipe2(Report, O_CLOEXEC) != 0) return -1;
+  // Ready before the fork: the child makes system calls only.
+  char* const Arguments[] = {const_cast<char*>(APath.c_str()), nullptr};
+  char* const Environment[] = {nullptr};
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    ::close(Report[0]);
+    int Error = -1;
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0) {
+      ::execve(APath.c_str(), Arguments, Environment);
+      Error = errno;
+    }
+    [[maybe_unused]] const ssize_t Written = ::write(Report[1], &Error, sizeof Error);
+    ::_exit(127);
+  }
+  ::close(Report[1]);
+  if (Child < 0) {
+    ::close(Report[0]);
+    return -1;
+  }
+  int Error = 0;
+  ssize_t Got;
+  do Got = ::read(Report[0], &Error, sizeof Error);
+  while (Got < 0 && errno == EINTR);
+  ::close(Report[0]);
+  // Nothing came: the pipe closed with the exec, which went ahead.
+  if (Got == 0) Error = 0;
+  else if (Got != sizeof Error) Error = -1;
+  ::kill(Child, SIGKILL);
+  int Status = 0;
+  while (::waitpid(Child, &Status, 0) == Child && !WIFEXITED(Status) && !WIFSIGNALED(Status)) {
+  }
+  return Error;
+}
+
 }  // namespace
 
 bool ProgramWouldStart(const Text& APath, Text& AReason) {
@@ -107,6 +152,16 @@ bool ProgramWouldStart(const Text& APath, Text& AReason) {
     return false;
   }
   if (BinfmtTakes(Path, FileHead)) return true;
+  // An ELF file for another machine that this kernel runs all the same (a
+  // 32-bit program on a 64-bit kernel that runs them): only the kernel knows.
+  if (!Kind.empty()) {
+    const int Result = KernelExecResult(Path);
+    if (Result == 0) return true;
+    if (Result > 0) {
+      AReason = posix::ErrorText(Result);
+      return false;
+    }
+  }
   AReason = posix::ErrorText(ENOEXEC);
   return false;
 }

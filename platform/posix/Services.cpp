@@ -223,6 +223,9 @@ class TPosixServices final : public TSystemServices {
     EndIfCallerGone();
     return posix::KillProcess(AProcess);
   }
+  // A close request is a signal here, and a program's windows, if any, are
+  // its display server's business.
+  std::optional<std::vector<uintptr_t>> VisibleWindows(uint32_t) override { return std::nullopt; }
 
   void Sleep(uint32_t AMilliseconds) override {
     timespec Rest{static_cast<time_t>(AMilliseconds / 1000), static_cast<long>(AMilliseconds % 1000) * 1000000L};

@@ -1,6 +1,7 @@
 #include "platform/win32/Processes.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/win32/WindowsSupport.h"
 
@@ -56,6 +57,20 @@ BOOL CALLBACK CloseWindowsProc(HWND AWindow, LPARAM AProcessId) {
   return TRUE;
 }
 
+struct TWindowSearch {
+  DWORD ProcessId;
+  std::vector<uintptr_t> Windows;
+};
+
+BOOL CALLBACK CollectVisibleWindow(HWND AWindow, LPARAM ASearch) {
+  auto* Search = reinterpret_cast<TWindowSearch*>(ASearch);
+  DWORD Owner = 0;
+  ::GetWindowThreadProcessId(AWindow, &Owner);
+  if (Owner == Search->ProcessId && ::IsWindowVisible(AWindow))
+    Search->Windows.push_back(reinterpret_cast<uintptr_t>(AWindow));
+  return TRUE;
+}
+
 }  // namespace
 
 bool EnumProcesses(uint32_t* AIds, uint32_t ASizeBytes, uint32_t& ABytesReturned) {
@@ -103,6 +118,13 @@ TWaitResult WaitForProcess(TProcessHandle AProcess, uint32_t AMilliseconds) {
 
 bool KillProcess(TProcessHandle AProcess, uint32_t AExitCode) {
   return ::TerminateProcess(Handle(AProcess), AExitCode) != FALSE;
+}
+
+std::vector<uintptr_t> VisibleWindows(uint32_t AProcessId) {
+  // Top-level windows include the owned ones: a program's boxes and dialogs.
+  TWindowSearch Search{static_cast<DWORD>(AProcessId), {}};
+  ::EnumWindows(&CollectVisibleWindow, reinterpret_cast<LPARAM>(&Search));
+  return Search.Windows;
 }
 
 }  // namespace platform::win32

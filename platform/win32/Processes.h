@@ -1,6 +1,8 @@
 #pragma once
 // The process services on Windows: the process-status library resolved by
 // name on first use, process handles, window close requests.
+#include <vector>
+
 #include "platform/Services.h"
 
 namespace platform::win32 {
@@ -13,5 +15,6 @@ bool ReadModuleFileName(TProcessHandle AProcess, uintptr_t AModule, char16_t* AB
 void RequestClose(uint32_t AProcessId);
 TWaitResult WaitForProcess(TProcessHandle AProcess, uint32_t AMilliseconds);
 bool KillProcess(TProcessHandle AProcess, uint32_t AExitCode);
+std::vector<uintptr_t> VisibleWindows(uint32_t AProcessId);
 
 }  // namespace platform::win32

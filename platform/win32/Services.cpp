@@ -234,6 +234,9 @@ class TWin32Services final : public TSystemServices {
     EndIfCallerGone();
     return win32::KillProcess(AProcess, AExitCode);
   }
+  std::optional<std::vector<uintptr_t>> VisibleWindows(uint32_t AProcessId) override {
+    return win32::VisibleWindows(AProcessId);
+  }
 
   uint32_t ReadWindowsFolder(char16_t* ABuffer, uint32_t ASize) override {
     return ::GetWindowsDirectoryW(reinterpret_cast<wchar_t*>(ABuffer), ASize);

@@ -2,6 +2,7 @@
 // Runs the real launcher as a user would and reports what came of it: the
 // exit code and the message box it showed (on Linux, read from stderr; on
 // Windows, found on the screen, read and answered).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ struct TToolResult {
 // Windows folder, as for the launcher.
 TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, const Text& AWorkingFolder,
                     const Text& AUserFolder);
+
+// A message box that another process shows (a running session asking its
+// user before it closes): its text, once one shows within AMilliseconds.
+// None where a program's windows cannot be seen (Linux).
+std::optional<Text> WaitForBoxOf(uint32_t AProcessId, uint32_t AMilliseconds);
+// Presses the button for AAnswer (mrYes, mrNo or mrCancel, platform/Services.h)
+// on the box that process shows; false when it shows none with that button.
+bool AnswerBoxOf(uint32_t AProcessId, int AAnswer);
 
 // The executable files of the running processes, as the system names
 // them: a process created suspended, which has run nothing yet and whose

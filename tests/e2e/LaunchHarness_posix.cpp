@@ -302,4 +302,8 @@ std::vector<Text> ProcessFiles() {
 
 void KeepStartedProgramsRunning() { ::setenv("KAL_SUITE_STAYS", "1", 1); }
 
+// A session's close request is a signal here: it shows no box of its own.
+std::optional<Text> WaitForBoxOf(uint32_t, uint32_t) { return std::nullopt; }
+bool AnswerBoxOf(uint32_t, int) { return false; }
+
 }  // namespace e2e

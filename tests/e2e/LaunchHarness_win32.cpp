@@ -169,6 +169,21 @@ TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, c
   return Result;
 }
 
+std::optional<Text> WaitForBoxOf(uint32_t AProcessId, uint32_t AMilliseconds) {
+  const ULONGLONG Deadline = ::GetTickCount64() + AMilliseconds;
+  for (;;) {
+    if (const HWND Box = boxes::FindOfProcess(AProcessId)) return boxes::Message(Box);
+    if (::GetTickCount64() >= Deadline) return std::nullopt;
+    ::Sleep(50);
+  }
+}
+
+bool AnswerBoxOf(uint32_t AProcessId, int AAnswer) {
+  const HWND Box = boxes::FindOfProcess(AProcessId);
+  const int Button = AAnswer == platform::mrYes ? IDYES : AAnswer == platform::mrNo ? IDNO : IDCANCEL;
+  return Box != nullptr && boxes::Press(Box, Button);
+}
+
 std::vector<Text> ProcessFiles() {
   std::vector<Text> Files;
   const TScopedHandle Snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "core/Json.h"
@@ -240,6 +241,25 @@ TEST_F(LauncherE2E, ARelativeProgramPathMeansWhatItMeansForTheLauncher) {
   EXPECT_EQ(Record.at("cwd"), TextToUtf8(ToText(Suite)));
 }
 
+TEST_F(LauncherE2E, AProjectAtADriveRootIsOpenedThereAndNowhereElse) {
+  if (!OnWindows) GTEST_SKIP() << "drives are Windows'";
+  // The prefix's own drive C, whose root a test may write.
+  const fs::path DriveRoot = "C:\\";
+  const fs::path Identifier = DriveRoot / "DBID.BIN";
+  if (fs::exists(Identifier)) GTEST_SKIP() << "C:\\ holds a DBID.BIN of its own";
+  WriteFileBytes(Identifier, VersionBytes(1020));
+  const std::shared_ptr<void> RemoveIdentifier(nullptr, [&](void*) { fs::remove(Identifier); });
+  // "C:" alone would name a current folder on C: instead, such as this
+  // project the launcher stands in.
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1020));
+  const auto Result = Run(u"C:\\", Harbour);
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.Message, u"");
+  ExpectStartedWith(DriveRoot);
+  EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), "[Directories]\r\nDatabaseDir=C:\\\r\n");
+}
+
 TEST_F(LauncherE2E, NonAsciiProjectFoldersWork) {
   const fs::path Project1 = Project(u"\u00C4rger \u65E5\u672C", 1040);
   Settings(SuiteLine(1040));
@@ -346,6 +366,20 @@ TEST_F(LauncherE2E, SettingsInUnicodeFilesAndTheFirstOfTwoLines) {
     EXPECT_EQ(Run(ToText(Harbour)).ExitCode, 0);
     ExpectStartedWith(Harbour);
   }
+}
+
+TEST_F(LauncherE2E, ASettingsFileInUtf8WithoutAMarkNamesItsProgram) {
+  // As editors save a file by default now: no mark, a name that is not ASCII.
+  Suite = Root.Path() / ToPath(u"S\u00FCite \u00DC");
+  fs::create_directories(Suite);
+  SuiteProgram = Suite / "KALVENTRA.EXE";
+  fs::copy_file(BuiltProgram("SuiteHelper"), SuiteProgram);
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings("; Kalventra\r\n" + SuiteLine(1030));
+  const auto Result = Run(ToText(Harbour));
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.Message, u"");
+  ExpectStartedWith(Harbour);
 }
 
 TEST_F(LauncherE2E, AProgramThatCannotBeStartedIsReported) {
@@ -557,6 +591,141 @@ TEST_F(LauncherE2E, YesClosesEverySessionBeforeTheProgramStarts) {
   EXPECT_TRUE(RunningFirst.WaitForEnd(10000));
   EXPECT_TRUE(RunningSecond.WaitForEnd(10000));
   ExpectStartedWith(Harbour);
+}
+
+namespace {
+// The file names of those of the programs that run, as the process list
+// has them: in its order, once each session is listed.
+std::vector<Text> ListedSessionNames(const std::vector<fs::path>& APrograms) {
+  std::vector<Text> Names;
+  const TRunningProcesses Processes;
+  for (int32_t I = 0; I < Processes.Count(); ++I)
+    for (const fs::path& Program : APrograms)
+      if (Processes.ProcessList(I)->Filename == ToText(Program))
+        Names.push_back(AsciiLowerCase(ToText(Program.filename())));
+  return Names;
+}
+}  // namespace
+
+// With several sessions the question names each one, and Yes closes them.
+TEST_F(LauncherE2E, SeveralSessionsAreEachNamedInTheQuestion) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1030));
+  const std::vector<fs::path> Sessions = {SessionProgram("SONDRAVE.EXE"), SessionProgram("Kalventra.exe"),
+                                          SessionProgram("MERANDOLE.EXE")};
+  std::vector<std::unique_ptr<testing_support::TChildProcess>> Running;
+  for (const fs::path& Session : Sessions) {
+    Running.push_back(std::make_unique<testing_support::TChildProcess>(Session, "polite"));
+    ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+  }
+  const std::vector<Text> Names = ListedSessionNames(Sessions);
+  ASSERT_EQ(Names.size(), 3u);
+  const auto Result = Run(ToText(Harbour), {}, platform::mrYes);
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.Title, u"Confirm");
+  EXPECT_EQ(Lines(Result.Message), u"\"" + Names[0] + u"\", \"" + Names[1] + u"\" and \"" + Names[2] +
+                                       u"\" already running. Close these sessions now?\n\nWarning: \n"
+                                       u"Closing these sessions can result in a corrupt project!");
+  EXPECT_EQ(Result.LastMessage, u"");
+  for (const auto& Session : Running) EXPECT_TRUE(Session->WaitForEnd(10000));
+  ExpectStartedWith(Harbour);
+}
+
+// Yes closes the sessions the question named, not one that started while
+// it showed: that one was never asked about. The launch goes on.
+TEST_F(LauncherE2E, YesLeavesASessionThatStartedAfterTheQuestion) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1030));
+  const fs::path Named = SessionProgram("SONDRAVE.EXE");
+  const fs::path Later = SessionProgram("MERANDOLE.EXE");
+  testing_support::TChildProcess RunningNamed(Named, "polite");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Named));
+  e2e::TLauncherProcess Launch(Request(ToText(Harbour), Root.Path(), std::nullopt));
+  const std::optional<Text> Question = Launch.WaitForQuestion(testing_support::ProgramCeilingMilliseconds);
+  ASSERT_TRUE(Question);
+  EXPECT_EQ(Question->rfind(u"\"sondrave.exe\" already running. Close this session now?", 0), 0u)
+      << TextToUtf8(*Question);
+  testing_support::TChildProcess RunningLater(Later, "polite");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Later));
+  Launch.Answer(platform::mrYes);
+  const auto Result = Launch.WaitForEnd();
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.LastMessage, u"") << TextToUtf8(Result.LastMessage);
+  EXPECT_TRUE(RunningNamed.WaitForEnd(10000));
+  EXPECT_FALSE(RunningLater.WaitForEnd(0));
+  ExpectStartedWith(Harbour);
+}
+
+// A session that answers the close request with a question of its own
+// ("Save changes?", Yes / No / Cancel) is asking its user: the launcher waits
+// for the answer however long it takes, well past the five seconds after
+// which a session that shows nothing is ended by force. On No it closes and
+// the launch goes on; on Cancel it stays, and nothing is started.
+TEST_F(LauncherE2E, ASessionThatAsksBeforeItClosesIsNotEndedWhileItAsks) {
+  if (!OnWindows) GTEST_SKIP() << "a session's own question is a window, which the Windows launcher sees";
+  const fs::path Old = Project(u"Old", 1020);
+  Settings(SuiteLine(1020));
+  const fs::path Session = SessionProgram("KALVENTRA.EXE");
+  for (const int SessionAnswer : {platform::mrCancel, platform::mrNo}) {
+    RemoveLegacyIni();
+    fs::remove(Suite / suite_record::FileName);
+    fs::remove(testing_support::ReadyFileOf(Session));
+    testing_support::TChildProcess Running(Session, "asks");
+    ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+    e2e::TLauncherProcess Launch(Request(ToText(Old), Root.Path(), std::nullopt));
+    ASSERT_TRUE(Launch.WaitForQuestion(testing_support::ProgramCeilingMilliseconds)) << SessionAnswer;
+    Launch.Answer(platform::mrYes);
+    const std::optional<Text> Asked = e2e::WaitForBoxOf(Running.Id(), testing_support::ProgramCeilingMilliseconds);
+    ASSERT_TRUE(Asked) << SessionAnswer;
+    EXPECT_EQ(*Asked, u"Save changes?");
+    // Twice the time after which a session that shows nothing is killed.
+    EXPECT_FALSE(Running.WaitForEnd(10000)) << "the session was ended while it asked";
+    EXPECT_FALSE(fs::exists(Suite / suite_record::FileName)) << "the program ran while the session asked";
+    ASSERT_TRUE(e2e::AnswerBoxOf(Running.Id(), SessionAnswer));
+    const auto Result = Launch.WaitForEnd();
+    EXPECT_EQ(Result.Title, u"Confirm");
+    // The legacy write came before the question, as ever.
+    EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), LegacyIniFor(Old));
+    if (SessionAnswer == platform::mrCancel) {
+      EXPECT_EQ(Result.ExitCode, 1);
+      EXPECT_EQ(Result.LastTitle, u"Error");
+      EXPECT_EQ(Result.LastMessage, u"\"kalventra.exe\" asked before closing and was kept open. Nothing was started.");
+      EXPECT_FALSE(Running.WaitForEnd(0));
+      EXPECT_TRUE(NothingStarted());
+    } else {
+      EXPECT_EQ(Result.ExitCode, 0);
+      EXPECT_EQ(Result.LastMessage, u"") << TextToUtf8(Result.LastMessage);
+      EXPECT_TRUE(Running.WaitForEnd(10000));
+      ExpectStartedWith(Old);
+    }
+  }
+}
+
+// The wait for a session's user is a wait like any other: a launcher tied to
+// its caller (as the Linux launcher starts the Windows one) ends when its
+// caller goes, and closes or starts nothing more.
+TEST_F(LauncherE2E, ATiedLauncherWaitingForASessionsUserEndsWhenItsCallerGoes) {
+  if (!OnWindows) GTEST_SKIP() << "a session's own question is a window, which the Windows launcher sees";
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1030));
+  const fs::path Session = SessionProgram("MERANDOLE.EXE");
+  testing_support::TChildProcess Running(Session, "asks");
+  ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+  e2e::TLaunchRequest Tied = Request(ToText(Harbour), Root.Path(), std::nullopt);
+  Tied.Tie = e2e::TTie::CallerHere;
+  e2e::TLauncherProcess Launch(Tied);
+  ASSERT_TRUE(Launch.WaitForQuestion(testing_support::ProgramCeilingMilliseconds));
+  Launch.Answer(platform::mrYes);
+  ASSERT_TRUE(e2e::WaitForBoxOf(Running.Id(), testing_support::ProgramCeilingMilliseconds));
+  Launch.CallerGoes();
+  const auto Result = Launch.WaitForEnd();
+  EXPECT_EQ(Result.ExitCode, 1) << "the tied launcher did not end with its caller";
+  EXPECT_EQ(Result.LastMessage, u"") << TextToUtf8(Result.LastMessage);
+  // The session still asks; answered No, it closes on its own.
+  EXPECT_FALSE(Running.WaitForEnd(0));
+  ASSERT_TRUE(e2e::AnswerBoxOf(Running.Id(), platform::mrNo));
+  EXPECT_TRUE(Running.WaitForEnd(10000));
+  EXPECT_TRUE(NothingStarted());
 }
 
 TEST_F(LauncherE2E, AProgramTheSystemRefusesToStartIsReportedWithItsReason) {
@@ -846,6 +1015,34 @@ TEST_F(ExplainLaunchE2E, ALegacyFileOnAFullDiskStaysWholeAndNothingStarts) {
   }
 }
 
+// With several sessions the tool shows the question the launcher asks,
+// naming each one.
+TEST_F(ExplainLaunchE2E, TheToolShowsTheQuestionTheLauncherAsksAboutSeveralSessions) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  Settings(SuiteLine(1030));
+  const std::vector<fs::path> Sessions = {SessionProgram("SONDRAVE.EXE"), SessionProgram("MERANDOLE.EXE")};
+  std::vector<std::unique_ptr<testing_support::TChildProcess>> Running;
+  for (const fs::path& Session : Sessions) {
+    Running.push_back(std::make_unique<testing_support::TChildProcess>(Session, "polite"));
+    ASSERT_TRUE(testing_support::WaitUntilReady(Session));
+  }
+  const std::vector<Text> Names = ListedSessionNames(Sessions);
+  ASSERT_EQ(Names.size(), 2u);
+  const Text Question = u"\"" + Names[0] + u"\" and \"" + Names[1] +
+                        u"\" already running. Close these sessions now?\r\rWarning: \r"
+                        u"Closing these sessions can result in a corrupt project!";
+  const auto Report = Explain({u"--json", ToText(Harbour)});
+  EXPECT_EQ(Report.ExitCode, 1);
+  EXPECT_NE(Report.Output.find("\"stop\":\"runningSession\",\"message\":" + TextToUtf8(JsonString(Question))),
+            std::string::npos)
+      << Report.Output;
+  const auto Result = Run(ToText(Harbour), {}, platform::mrNo);
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Lines(Result.Message), Lines(Question));
+  for (const auto& Session : Running) EXPECT_FALSE(Session->WaitForEnd(0));
+  EXPECT_TRUE(NothingStarted());
+}
+
 // Where the tool foresees that SONDRAVE.INI cannot take the folder, the
 // launcher stops there too, with the same message, and starts nothing.
 TEST_F(ExplainLaunchE2E, TheToolAndTheLauncherAgreeOnALegacyFileThatCannotTakeTheFolder) {
@@ -956,4 +1153,48 @@ TEST_F(ExplainLaunchE2E, AProgramWrittenWithSlashesRunsInItsOwnFolder) {
   ASSERT_FALSE(Record.empty()) << "the suite program was not started";
   // The folder the system reports, in its own form.
   EXPECT_EQ(Record.at("cwd"), TextToUtf8(ToText(Suite)));
+}
+
+// The list of version lines, and the launch that agrees with it: the line
+// it calls found is the one the launcher starts.
+TEST_F(ExplainLaunchE2E, TheListNamesEveryVersionLineAndWhatALaunchFindsThere) {
+  const fs::path Harbour = Project(u"Harbour", 1030);
+  const std::string Missing = TextToUtf8(ToText(Suite / "gone" / "SONDRAVE.EXE"));
+  const std::string Line1030 = SuiteLine(1030).substr(0, SuiteLine(1030).size() - 2);
+  Settings(";1030=C:\\Program Files\\Kalventra\\KALVENTRA.EXE\r\n; example\r\n" + SuiteLine(1030) + "1020=" + Missing +
+           "\r\n1030=C:\\other.exe\r\n1031 =x\r\n");
+  auto Report = Explain({u"--list"});
+  EXPECT_EQ(Report.ExitCode, 0) << Report.Output;
+  const std::string SettingsPath = TextToUtf8(ToText(fs::path(Launcher).replace_extension(".ini")));
+  EXPECT_EQ(ReportLine("\n" + Report.Output, "Settings file"), SettingsPath);
+  EXPECT_EQ(ReportLine(Report.Output, "Version lines"), "4");
+  const std::string Listed = Report.Output.substr(Report.Output.find("Version lines:"));
+  const std::string Expected = "  " + Line1030 + "  (line 3)  found\n  1020=" + Missing + "  (line 4)  not found: " +
+                               TextToUtf8(platform::NoSuchFileText()) +
+                               "\n  1030=C:\\other.exe  (line 5)  ignored, line 3 wins\n"
+                               "  1031 =x  (line 6)  never matches: blanks around the version (nothing is trimmed)\n";
+  EXPECT_EQ(Listed.substr(Listed.find('\n') + 1), Expected) << Report.Output;
+
+  const auto AsJson = Explain({u"--json", u"--list"});
+  EXPECT_EQ(AsJson.ExitCode, 0);
+  EXPECT_NE(AsJson.Output.find("{\"line\":3,\"text\":" + TextToUtf8(JsonString(Utf8ToText(Line1030))) +
+                             ",\"version\":1030,"),
+            std::string::npos)
+      << AsJson.Output;
+  EXPECT_NE(AsJson.Output.find("\"state\":\"found\",\"winningLine\":null,\"program\":" + Json(SuiteProgram) +
+                             ",\"programExists\":true,\"programStarts\":true"),
+            std::string::npos)
+      << AsJson.Output;
+  EXPECT_TRUE(NothingStarted());
+  // The launcher starts what the list found.
+  EXPECT_EQ(Run(ToText(Harbour)).ExitCode, 0);
+  ExpectStartedWith(Harbour);
+
+  // No settings file: said, with its path, and no version is recognized.
+  fs::remove(fs::path(Launcher).replace_extension(".ini"));
+  Report = Explain({u"--list"});
+  EXPECT_EQ(Report.ExitCode, 1);
+  EXPECT_EQ(ReportLine("\n" + Report.Output, "Settings file"), SettingsPath + " (absent)");
+  EXPECT_EQ(Explain({u"--list", ToText(Harbour)}).ExitCode, 2);
+  EXPECT_NE(Explain({u"--help"}).Output.find("ExplainLaunch [--json] [--launcher PATH] --list"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 // are answered from inside the prefix, by window messages to their buttons
 // (BoxAnswer.exe of the Windows build).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,14 +237,16 @@ class WineHandOverE2E : public ::testing::Test {
   }
 
   static platform::TRunResult Launch(const fs::path& AParameter, bool AWithDisplay = false) {
-    return RunProgram((Linux() / "Start_Kalventra").string(), {ToText(AParameter)}, LaunchEnvironment(AWithDisplay));
+    // The path's bytes as they are, UTF-8 or not.
+    return RunProgram((Linux() / "Start_Kalventra").string(), {NativeBytesToText(AParameter.string())},
+                      LaunchEnvironment(AWithDisplay));
   }
 
   static platform::TRunResult Explain(const fs::path& AProject, bool AJson) {
     std::vector<Text> Arguments;
     if (AJson) Arguments.push_back(u"--json");
     Arguments.push_back(u"--");
-    Arguments.push_back(ToText(AProject));
+    Arguments.push_back(NativeBytesToText(AProject.string()));
     // The tool shows no boxes; a Wine it starts keeps the display.
     return RunProgram((Linux() / "ExplainLaunch").string(), Arguments, LaunchEnvironment(true));
   }
@@ -328,6 +332,62 @@ TEST_F(WineHandOverE2E, TheStandInUnderWineOpensTheProjectAsTheToolForesaw) {
   const std::string Received = WineHandOverE2E::Received();
   EXPECT_TRUE(Holds(Received, u"commandline=" + CommandLine + u"\n")) << Received;
   EXPECT_TRUE(Holds(Received, u"cwd=C:\\Suite\n")) << Received;
+}
+
+// The Debian package brings the Windows launcher's installer: where the
+// prefix has no Windows launcher, the Linux launcher asks in its own box
+// whether to install it there now. No stops, with the command; Yes
+// installs it silently and the launch goes on.
+TEST_F(WineHandOverE2E, APrefixWithoutTheWindowsLauncherIsOfferedThePackagedOne) {
+  // As the package lays it out: the installer in share/, beside bin/.
+  const fs::path Package = Root->Path() / "package";
+  fs::create_directories(Package / "bin");
+  fs::copy_file(BuiltProgram("Start_Kalventra"), Package / "bin/Start_Kalventra");
+  fs::copy_file(BuiltProgram("ExplainLaunch"), Package / "bin/ExplainLaunch");
+  const fs::path Setup = Package / "share/kalventra-launcher/windows/Kalventra-Launcher-setup.exe";
+  fs::create_directories(Setup.parent_path());
+  fs::copy_file(WindowsSetup, Setup);
+  WriteFileBytes(Package / "bin/Start_Kalventra.ini", "wineprefix=" + Prefix->string() + "\nwine=" + Wine + "\n");
+  // The user's answer, given by a dialog program of the test's own.
+  const auto Answering = [&](int AExitCode) {
+    const fs::path Folder = Root->Path() / ("answer " + std::to_string(AExitCode));
+    fs::create_directories(Folder);
+    WriteFileBytes(Folder / "zenity", "#!/bin/sh\nexit " + std::to_string(AExitCode) + "\n");
+    fs::permissions(Folder / "zenity", fs::perms::owner_all);
+    std::vector<Text> Environment = LaunchEnvironment(true);
+    Environment.push_back(u"PATH=" + ToText(Folder) + u":" + Utf8ToText(Variable("PATH", "/usr/bin:/bin")));
+    return Environment;
+  };
+  const fs::path Launcher = *Prefix / "drive_c" / ProgramFiles / "Kalventra Launcher/Start_Kalventra.exe";
+  const fs::path Kept = Root->Path() / "Start_Kalventra.exe.kept";
+  fs::rename(Launcher, Kept);
+  const std::shared_ptr<void> Restore(nullptr, [&](void*) {
+    if (!fs::exists(Launcher)) fs::rename(Kept, Launcher);
+  });
+  const fs::path Project = Root->Path() / "Frisch";
+  WriteIdentifier(Project, 1030);
+
+  const platform::TRunResult Json = RunProgram((Package / "bin/ExplainLaunch").string(),
+                                               {u"--json", u"--", ToText(Project)}, LaunchEnvironment(true));
+  EXPECT_TRUE(Holds(Json.Output, u"\"installer\":" + JsonString(ToText(Setup)))) << Json.Output;
+  EXPECT_TRUE(Holds(Json.Output, u"the launch asks to install it first")) << Json.Output;
+
+  const platform::TRunResult No = RunProgram((Package / "bin/Start_Kalventra").string(), {ToText(Project)}, Answering(1));
+  EXPECT_EQ(No.ExitCode, 1);
+  EXPECT_TRUE(Holds(No.ErrorOutput, u"Confirm: The Windows launcher is not installed in the Wine prefix \"" +
+                                        ToText(*Prefix) + u"\". Install it there now?"))
+      << No.ErrorOutput;
+  EXPECT_TRUE(Holds(No.ErrorOutput, u"Nothing was started. Install it with: WINEPREFIX='")) << No.ErrorOutput;
+  EXPECT_FALSE(fs::exists(Launcher));
+  EXPECT_FALSE(fs::exists(Record()));
+
+  const platform::TRunResult Yes = RunProgram((Package / "bin/Start_Kalventra").string(), {ToText(Project)}, Answering(0));
+  EXPECT_EQ(Yes.ExitCode, 0) << Yes.ErrorOutput;
+  EXPECT_TRUE(fs::exists(Launcher));
+  EXPECT_TRUE(Holds(Received(), u"/OPEN=\"" + ZForm(Project) + u"\"")) << Received();
+  // The settings the prefix had are kept.
+  EXPECT_NE(ReadFileBytes(Launcher.parent_path() / "Start_Kalventra.ini").find("1030=C:\\Suite\\KALVENTRA.EXE"),
+            std::string::npos);
 }
 
 TEST_F(WineHandOverE2E, AnOlderProjectIsRecordedInThePrefixsWindowsFolder) {
@@ -453,6 +513,8 @@ TEST_F(WineHandOverE2E, EachRefusalSaysWhyStartsNothingAndMakesNoPrefix) {
   WriteIdentifier(Device, 1030);
   const fs::path Aux = Root->Path() / "aux" / "inner";
   WriteIdentifier(Aux, 1030);
+  const fs::path Console = Root->Path() / "Conout$.proj";
+  WriteIdentifier(Console, 1030);
   const fs::path Empty = Root->Path() / "empty folder";
   fs::create_directories(Empty);
   // A prefix in form, with nothing installed in it.
@@ -484,6 +546,7 @@ TEST_F(WineHandOverE2E, EachRefusalSaysWhyStartsNothingAndMakesNoPrefix) {
       {Real + "wine=" + Wine + "\n", Trailing, u"\"trail \" on its path ends in a blank", u"projectNameNotForWindows"},
       {Real + "wine=" + Wine + "\n", Device, u"is the device LPT1 to Windows", u"projectNameNotForWindows"},
       {Real + "wine=" + Wine + "\n", Aux, u"\"aux\" on its path is the device AUX", u"projectNameNotForWindows"},
+      {Real + "wine=" + Wine + "\n", Console, u"is the device CONOUT$ to Windows", u"projectNameNotForWindows"},
       // Z: taken away for this row, below.
       {Real + "wine=" + Wine + "\n", Plain, u"is on no drive of the Wine prefix", u"projectOutsidePrefix"},
   };
@@ -536,6 +599,62 @@ TEST_F(WineHandOverE2E, ANameWindowsWouldReadAsAnotherFolderOpensNothing) {
   EXPECT_FALSE(fs::exists(Record()));
   EXPECT_EQ(ReadFileBytes(Legacy), Before);
   fs::remove(Legacy);
+}
+
+// Wine reads each byte of a name that is not UTF-8 as U+FFFD: "caf\xE9"
+// and "caf\xE8" are one name to it, and the Windows launcher would read
+// the other folder's identifier. Refused before Wine is started.
+TEST_F(WineHandOverE2E, ANameThatIsNotUtf8OpensNothing) {
+  const fs::path Latin1 = Root->Path() / std::string("caf\xE9");
+  WriteIdentifier(Latin1, 1030);
+  WriteIdentifier(Root->Path() / std::string("caf\xE8"), 1020);
+  const platform::TRunResult Json = Explain(Latin1, true);
+  const platform::TRunResult Launched = Launch(Latin1 / "DBID.BIN");
+  EXPECT_EQ(Launched.ExitCode, 1);
+  EXPECT_EQ(Launched.ErrorOutput.rfind("Error: The project folder \"", 0), 0u) << Launched.ErrorOutput;
+  for (const Text& Said : {Text(u"cannot be opened under Wine"), Text(u"is not UTF-8 (the byte 0xE9)"),
+                           Text(u"Nothing was started.")}) {
+    EXPECT_TRUE(Holds(Launched.ErrorOutput, Said)) << Launched.ErrorOutput;
+    EXPECT_TRUE(Holds(Json.Output, Said)) << Json.Output;
+  }
+  EXPECT_EQ(Json.ExitCode, 1);
+  EXPECT_TRUE(Holds(Json.Output, u"\"stop\":\"projectNameNotForWindows\"")) << Json.Output;
+  EXPECT_FALSE(fs::exists(Record()));
+}
+
+// Debian's "wine" without wine32:i386, the usual first install: its wrapper
+// falls back to wine64, which cannot run the 32-bit Windows launcher and
+// says so only where WINEDEBUG lets it. Found before Wine starts, with
+// what to install. The 32-bit loader is hidden in a mount namespace.
+TEST_F(WineHandOverE2E, AWineWithoutIts32BitPartSaysWhatToInstall) {
+  const fs::path Loader = "/usr/lib/wine/wine";
+  const std::string Wrapper = fs::exists("/usr/bin/wine") ? ReadFileBytes(fs::canonical("/usr/bin/wine")) : "";
+  if (::geteuid() != 0 || platform::FindProgramOnSearchPath(u"unshare").empty() ||
+      Wrapper.find(Loader.string()) == std::string::npos)
+    GTEST_SKIP() << "hiding Wine's 32-bit loader takes root, unshare and Debian's wine wrapper";
+  const fs::path Project = Root->Path() / "Ohne32";
+  WriteIdentifier(Project, 1030);
+  UseSettings("wineprefix=" + Prefix->string() + "\nwine=/usr/bin/wine\n");
+  const auto Hidden = [&](const fs::path& AProgram, std::vector<Text> AArguments) {
+    AArguments.insert(AArguments.begin(), {u"-m", u"sh", u"-c",
+                                           u"mount --bind /dev/null " + ToText(Loader) + u" && exec \"$0\" \"$@\"",
+                                           ToText(AProgram)});
+    return RunProgram("unshare", AArguments, LaunchEnvironment(false));
+  };
+  const platform::TRunResult Launched = Hidden(Linux() / "Start_Kalventra", {ToText(Project)});
+  const platform::TRunResult Json = Hidden(Linux() / "ExplainLaunch", {u"--json", u"--", ToText(Project)});
+  EXPECT_EQ(Launched.ExitCode, 1);
+  for (const Text& Said : {Text(u"cannot run the Windows launcher, a 32-bit program: its 32-bit part \"") +
+                               ToText(Loader) + u"\" cannot run",
+                           Text(u"Nothing was started. Install it with: sudo "), Text(u"apt-get install wine32:i386")}) {
+    EXPECT_TRUE(Holds(Launched.ErrorOutput, Said)) << Launched.ErrorOutput;
+    const Text InJson = JsonString(Said);
+    EXPECT_TRUE(Holds(Json.Output, InJson.substr(1, InJson.size() - 2))) << Json.Output;
+  }
+  EXPECT_TRUE(Holds(Json.Output, u"\"stop\":\"wine32Missing\"")) << Json.Output;
+  EXPECT_FALSE(fs::exists(Record()));
+  // Outside the namespace the loader is where it was.
+  EXPECT_TRUE(fs::is_regular_file(Loader));
 }
 
 // A Wine that ends without the Windows launcher's outcome is never

@@ -1,6 +1,7 @@
 // On a plain X display, with neither zenity nor kdialog installed, the
 // launcher's boxes are xmessage windows: the user sees the text and the
-// answer is taken from the button pressed.
+// answer is taken from the button pressed. Where zenity or kdialog is
+// installed, it shows them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include "tests/suite/SuiteRecord.h"
 #include "tests/support/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileLock.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -151,8 +153,129 @@ TEST_F(XDialogs, ALongMessageIsShownWhole) {
   };
   const std::string Start = Squeezed("\"" + (Root.Path() / "not a prefix").string() + "\" (wineprefix= in " +
                                      fs::path(Launcher).replace_extension(".ini").string() + ") is not a Wine prefix");
-  const std::string End = Squeezed("the launcher never makes one. Nothing was started.");
+  const std::string End = Squeezed("the launcher never makes one. Nothing was started. Make it with: WINEPREFIX='" +
+                                   (Root.Path() / "not a prefix").string() + "' wineboot");
   const std::string Got = Squeezed(Text);
   EXPECT_EQ(Got.rfind(Start, 0), 0u) << Text;
   EXPECT_TRUE(Got.size() >= End.size() && Got.compare(Got.size() - End.size(), End.size(), End) == 0) << Text;
+}
+
+namespace {
+
+// zenity and kdialog, where installed, show each box with its kind's title
+// and form, and the product's icon where an install laid it out beside the
+// program. Stand-ins record what they are given.
+class DialogPrograms : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    Prefix = Root.Path() / "prefix";
+    fs::create_directories(Prefix / "bin");
+    Launcher = Prefix / "bin" / "Start_Kalventra";
+    fs::copy_file(BuiltProgram("Start_Kalventra"), Launcher);
+    Icon = Prefix / "share/icons/hicolor/scalable/apps/kalventra-launcher.svg";
+    fs::create_directories(Icon.parent_path());
+    WriteFileBytes(Icon, "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
+    fs::create_directories(Root.Path() / "tools");
+    const fs::path Tool = Root.Path() / "tools" / GetParam();
+    WriteFileBytes(Tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + Arguments().string() + "'\n");
+    fs::permissions(Tool, fs::perms::owner_all);
+    SavedPath = std::getenv("PATH");
+    ::setenv("PATH", (Root.Path() / "tools").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (Root.Path() / "user").c_str(), 1);
+    SavedDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    ::setenv("DISPLAY", ":0", 1);
+    const int Null = ::open("/dev/null", O_RDONLY);
+    ::dup2(Null, STDIN_FILENO);
+    ::close(Null);
+  }
+
+  void TearDown() override {
+    ::setenv("PATH", SavedPath.c_str(), 1);
+    ::setenv("DISPLAY", SavedDisplay.c_str(), 1);
+  }
+
+  fs::path Arguments() const { return Root.Path() / "arguments"; }
+
+  // What the dialog program was given for a launch of the project.
+  std::string Shown(const fs::path& AProject) {
+    fs::remove(Arguments());
+    testing_support::TChildProcess Run(Launcher, AProject.string());
+    EXPECT_TRUE(Run.Started());
+    EXPECT_TRUE(Run.WaitForEnd());
+    return fs::exists(Arguments()) ? ReadFileBytes(Arguments()) : std::string();
+  }
+
+  testing_support::TTempFolder Root;
+  fs::path Prefix, Launcher, Icon;
+  std::string SavedPath, SavedDisplay;
+};
+
+}  // namespace
+
+TEST_P(DialogPrograms, EachBoxHasItsKindsTitleAndTheProductsIcon) {
+  const bool Zenity = std::string(GetParam()) == "zenity";
+  fs::create_directories(Root.Path() / "Empty");
+  fs::create_directories(Root.Path() / "Harbour");
+  WriteFileBytes(Root.Path() / "Harbour" / "DBID.BIN", std::string("\x06\x04\x00\x00", 4));
+  const fs::path Settings = Prefix / "bin" / "Start_Kalventra.ini";
+  WriteFileBytes(Settings, "1030=" + (Root.Path() / "nowhere" / "KALVENTRA.EXE").string() + "\n");
+  const auto Expected = [&](const std::string& ATitle, const std::string& AForm) {
+    if (Zenity) return AForm + "\n--no-markup\n--title=" + ATitle + "\n";
+    return "--title\n" + ATitle + "\n--icon\nkalventra-launcher\n" + AForm + "\n";
+  };
+  // A refusal, an error, and the error report of a settings file held by
+  // its writer.
+  EXPECT_EQ(Shown(Root.Path() / "Empty").rfind(Expected("Information", Zenity ? "--info" : "--msgbox"), 0), 0u)
+      << Shown(Root.Path() / "Empty");
+  EXPECT_EQ(Shown(Root.Path() / "Harbour").rfind(Expected("Error", "--error"), 0), 0u) << Shown(Root.Path() / "Harbour");
+  {
+    const testing_support::THeldForWriting Held(testing_support::ToText(Settings));
+    ASSERT_TRUE(Held.Held());
+    EXPECT_EQ(Shown(Root.Path() / "Harbour").rfind(Expected("Application Error", "--error"), 0), 0u)
+        << Shown(Root.Path() / "Harbour");
+  }
+  if (Zenity) {
+    EXPECT_NE(Shown(Root.Path() / "Empty").find("\n--window-icon=" + Icon.string() + "\n"), std::string::npos);
+  }
+  // Outside an install there is no icon to give.
+  fs::remove(Icon);
+  EXPECT_EQ(Shown(Root.Path() / "Empty").find("icon"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(ZenityAndKDialog, DialogPrograms, ::testing::Values("zenity", "kdialog"));
+
+// After a double-click the desktop shows a busy cursor until the program it
+// started says it has started. The launch is the launcher's work: it ends
+// the notice as it ends, not before, and the program it starts does not
+// inherit it. Watched on the display by a client of the X protocol of its own.
+TEST(StartupNotice, TheDesktopsBusyCursorEndsWithTheLaunch) {
+  const char* Display = std::getenv("DISPLAY");
+  if (Display == nullptr || *Display == '\0' || std::system("/usr/bin/python3 -c 'import Xlib' 2>/dev/null") != 0)
+    GTEST_SKIP() << "needs an X display and Debian's python3-xlib";
+  testing_support::TTempFolder Root;
+  const fs::path Suite = Root.Path() / "suite";
+  fs::create_directories(Suite);
+  const fs::path Launcher = Suite / "Start_Kalventra";
+  fs::copy_file(BuiltProgram("Start_Kalventra"), Launcher);
+  // The started program records its environment: a script beside it.
+  const fs::path Program = Suite / "KALVENTRA.EXE";
+  WriteFileBytes(Program, "#!/bin/sh\nenv > '" + (Suite / "environment").string() + "'\n");
+  fs::permissions(Program, fs::perms::owner_all);
+  WriteFileBytes(Suite / "Start_Kalventra.ini", "1030=" + Program.string() + "\n");
+  fs::create_directories(Root.Path() / "Harbour");
+  WriteFileBytes(Root.Path() / "Harbour" / "DBID.BIN", std::string("\x06\x04\x00\x00", 4));
+
+  fs::create_directories(Root.Path() / "watch");
+  testing_support::TChildProcess Watch(KAL_STARTUP_WATCH, (Root.Path() / "watch").string());
+  ASSERT_TRUE(testing_support::WaitForFile(Root.Path() / "watch" / "watching")) << "the watcher did not start";
+  ::setenv("DESKTOP_STARTUP_ID", "kalventra-test 1_TIME42", 1);
+  ::setenv("XDG_CONFIG_HOME", (Root.Path() / "user").c_str(), 1);
+  testing_support::TChildProcess Run(Launcher, (Root.Path() / "Harbour").string());
+  ::unsetenv("DESKTOP_STARTUP_ID");
+  ASSERT_TRUE(Run.WaitForEnd());
+  ASSERT_TRUE(testing_support::WaitForFile(Root.Path() / "watch" / "message")) << "no startup notice ended";
+  EXPECT_EQ(ReadFileBytes(Root.Path() / "watch" / "message"), "remove: ID=\"kalventra-test 1_TIME42\"");
+  ASSERT_TRUE(testing_support::WaitForFile(Suite / "environment"));
+  EXPECT_TRUE(Watch.WaitForEnd());
+  EXPECT_EQ(ReadFileBytes(Suite / "environment").find("DESKTOP_STARTUP_ID"), std::string::npos);
 }

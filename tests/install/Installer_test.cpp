@@ -5,20 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/OwnProcess.h"
+#include "platform/PathText.h"
 #include "platform/win32/WindowsSupport.h"
 #include "process/RunningProcesses.h"
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 #include "tests/suite/SuiteRecord.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileLock.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -162,6 +166,44 @@ void WriteString(const std::wstring& AKey, const std::wstring& AName, const std:
   ::RegSetValueExW(Key, AName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(AValue.c_str()),
                    static_cast<DWORD>((AValue.size() + 1) * sizeof(wchar_t)));
   ::RegCloseKey(Key);
+}
+
+// What a program's PE header tells of how it was built: its link time, and
+// whether it still carries symbols or debug sections. A name longer than a
+// section name's 8 bytes is "/N": at offset N of the strings after the symbols.
+struct TBuildTraces {
+  uint32_t TimeStamp = 0;
+  uint32_t Symbols = 0;
+  std::vector<std::string> DebugSections;
+};
+
+std::optional<TBuildTraces> ReadBuildTraces(const std::string& AProgram) {
+  const auto At = [&](size_t AOffset, size_t ASize) {
+    uint32_t Value = 0;
+    for (size_t I = ASize; I-- > 0;) Value = Value << 8 | static_cast<unsigned char>(AProgram.at(AOffset + I));
+    return Value;
+  };
+  try {
+    const size_t Coff = At(0x3C, 4) + 4;
+    if (AProgram.compare(Coff - 4, 4, std::string("PE\0\0", 4)) != 0) return std::nullopt;
+    TBuildTraces Traces;
+    Traces.TimeStamp = At(Coff + 4, 4);
+    Traces.Symbols = At(Coff + 12, 4);
+    const size_t Strings = At(Coff + 8, 4) + 18 * size_t{Traces.Symbols};
+    const size_t Sections = Coff + 20 + At(Coff + 16, 2);
+    for (size_t I = 0; I < At(Coff + 2, 2); ++I) {
+      std::string Name = AProgram.substr(Sections + I * 40, 8);
+      Name = Name.substr(0, Name.find('\0'));
+      if (Name.starts_with("/")) {
+        const size_t Start = Strings + std::stoul(Name.substr(1));
+        Name = AProgram.substr(Start, AProgram.find('\0', Start) - Start);
+      }
+      if (Name.starts_with(".debug")) Traces.DebugSections.push_back(Name);
+    }
+    return Traces;
+  } catch (const std::logic_error&) {  // out of the file's bytes, or "/N" without a number
+    return std::nullopt;
+  }
 }
 
 class Installer : public ::testing::Test {
@@ -381,5 +423,200 @@ TEST_F(Installer, UninstallingTwiceOrAfterTheFolderWasDeletedIsClean) {
   ASSERT_EQ(Setup(Folder), 0u);
   RemoveByHand(Folder);
   ASSERT_EQ(RunAndWait(InPlace), 0u);
+  ExpectNothingLeft();
+}
+
+// A program of the installation held open: the silent uninstall removes
+// nothing and says so in its exit code; once it is closed, the uninstall
+// removes everything, the uninstaller and the folder included.
+TEST_F(Installer, AnUninstallThatFindsFilesInUseRemovesNothingAndEndsWithExitCode2) {
+  ASSERT_EQ(Setup(Folder), 0u);
+  const std::wstring Quiet = ReadString(UninstallKey, L"QuietUninstallString");
+  EXPECT_EQ(Utf8(Quiet), Utf8(Quoted(Folder / "Uninstall.exe") + L" /S"));
+  {
+    testing_support::THeldForWriting Held(testing_support::ToText(Folder / "PdxDump.exe"));
+    ASSERT_TRUE(Held.Held());
+    EXPECT_EQ(RunAndWait(Quiet), 2u);
+    // The programs before and after the one in use included.
+    ExpectInstalled();
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), 5);
+    EXPECT_EQ(ReadFileBytes(Settings()), ReadFileBytes(Template()));
+  }
+  // Run again as it asked, it finishes the job.
+  ASSERT_EQ(RunAndWait(Quiet), 0u);
+  ExpectNothingLeft();
+  EXPECT_FALSE(fs::exists(Folder));
+}
+
+// A silent install shows no page and so opens no settings file.
+TEST_F(Installer, ASilentInstallOpensNothing) {
+  ASSERT_EQ(Setup(Folder), 0u);
+  const TRunningProcesses Processes;
+  for (int32_t I = 0; I < Processes.Count(); ++I) {
+    const Text Name = AsciiLowerCase(platform::ExtractFileName(Processes.ProcessList(I)->Filename));
+    EXPECT_NE(Name, u"notepad.exe");
+    EXPECT_NE(Name, u"winefile.exe");
+  }
+  ASSERT_EQ(Uninstall(), 0u);
+  ExpectNothingLeft();
+}
+
+namespace {
+
+struct TWindowSearch {
+  DWORD ProcessId = 0;
+  const std::wstring* Text = nullptr;
+  std::vector<HWND> Found;
+};
+
+std::wstring TextOf(HWND AWindow) {
+  wchar_t Buffer[512] = {};
+  ::GetWindowTextW(AWindow, Buffer, 512);
+  return Buffer;
+}
+
+BOOL CALLBACK CollectOfProcess(HWND AWindow, LPARAM AParam) {
+  auto* Search = reinterpret_cast<TWindowSearch*>(AParam);
+  DWORD Owner = 0;
+  ::GetWindowThreadProcessId(AWindow, &Owner);
+  if (Owner == Search->ProcessId && ::IsWindowVisible(AWindow)) Search->Found.push_back(AWindow);
+  return TRUE;
+}
+
+BOOL CALLBACK FindTitled(HWND AWindow, LPARAM AParam) {
+  auto* Search = reinterpret_cast<TWindowSearch*>(AParam);
+  if (!::IsWindowVisible(AWindow) || TextOf(AWindow) != *Search->Text) return TRUE;
+  Search->Found.push_back(AWindow);
+  return FALSE;
+}
+
+BOOL CALLBACK FindTitledWith(HWND AWindow, LPARAM AParam) {
+  auto* Search = reinterpret_cast<TWindowSearch*>(AParam);
+  if (!::IsWindowVisible(AWindow) || TextOf(AWindow).find(*Search->Text) == std::wstring::npos) return TRUE;
+  Search->Found.push_back(AWindow);
+  return FALSE;
+}
+
+// The visible top-level windows of a process.
+std::vector<HWND> WindowsOf(DWORD AProcessId) {
+  TWindowSearch Search;
+  Search.ProcessId = AProcessId;
+  ::EnumWindows(&CollectOfProcess, reinterpret_cast<LPARAM>(&Search));
+  return Search.Found;
+}
+
+// The visible child window of that text, at any depth; none when there is none.
+HWND ChildTitled(HWND AParent, const std::wstring& AText) {
+  TWindowSearch Search;
+  Search.Text = &AText;
+  ::EnumChildWindows(AParent, &FindTitled, reinterpret_cast<LPARAM>(&Search));
+  return Search.Found.empty() ? nullptr : Search.Found.front();
+}
+
+// A top-level window whose title holds APart, of any process.
+HWND WindowTitledWith(const std::wstring& APart) {
+  TWindowSearch Search;
+  Search.Text = &APart;
+  ::EnumWindows(&FindTitledWith, reinterpret_cast<LPARAM>(&Search));
+  return Search.Found.empty() ? nullptr : Search.Found.front();
+}
+
+// Waits, looking again every 50 ms, until AReady gives a window.
+template <class TReady>
+HWND WaitForWindow(TReady AReady) {
+  const auto Deadline = TClock::now() + std::chrono::milliseconds(CeilingMs);
+  for (;;) {
+    if (const HWND Found = AReady()) return Found;
+    if (TClock::now() >= Deadline) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+}  // namespace
+
+// Installed by hand: the last page offers the settings file, checked while
+// it is the template, and Finish opens it for editing.
+TEST_F(Installer, TheFinishPageOpensTheSettingsFile) {
+  const std::wstring Line = Quoted(BesideUs(KAL_SETUP_NAME)) + L" /D=" + Folder.wstring();
+  std::vector<wchar_t> Command(Line.begin(), Line.end());
+  Command.push_back(L'\0');
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof(Startup);
+  PROCESS_INFORMATION Info{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info))
+      << ::GetLastError();
+  TScopedHandle Process(Info.hProcess), Thread(Info.hThread);
+  // The page's button of that text, once it can be pressed.
+  const auto Button = [&](const std::wstring& AText) {
+    return WaitForWindow([&]() -> HWND {
+      for (const HWND Window : WindowsOf(Info.dwProcessId))
+        if (const HWND Found = ChildTitled(Window, AText); Found && ::IsWindowEnabled(Found)) return Found;
+      return nullptr;
+    });
+  };
+  const HWND Install = Button(L"&Install");
+  ASSERT_NE(Install, nullptr) << "no Install button";
+  ::PostMessageW(Install, BM_CLICK, 0, 0);
+  const HWND Finish = Button(L"&Finish");
+  ASSERT_NE(Finish, nullptr) << "no finish page";
+  // The page makes its controls after it names the button.
+  const HWND Open = WaitForWindow([&] { return ChildTitled(::GetAncestor(Finish, GA_ROOT), L"Open the settings file"); });
+  ASSERT_NE(Open, nullptr) << "the finish page has no option to open the settings file";
+  EXPECT_EQ(::SendMessageW(Open, BM_GETCHECK, 0, 0), BST_CHECKED);
+  ::PostMessageW(Finish, BM_CLICK, 0, 0);
+  ASSERT_EQ(::WaitForSingleObject(Process.Get(), CeilingMs), WAIT_OBJECT_0);
+  DWORD Code = 1;
+  ::GetExitCodeProcess(Process.Get(), &Code);
+  EXPECT_EQ(Code, 0u);
+  ExpectInstalled();
+
+  // The file opens in the editor the shell has for it.
+  const HWND Editor = WaitForWindow([] { return WindowTitledWith(L"Start_Kalventra"); });
+  ASSERT_NE(Editor, nullptr) << "the settings file was not opened";
+  DWORD EditorId = 0;
+  ::GetWindowThreadProcessId(Editor, &EditorId);
+  TScopedHandle EditorProcess(::OpenProcess(SYNCHRONIZE, FALSE, EditorId));
+  ::PostMessageW(Editor, WM_CLOSE, 0, 0);
+  if (EditorProcess.IsValid()) {
+    EXPECT_EQ(::WaitForSingleObject(EditorProcess.Get(), CeilingMs), WAIT_OBJECT_0);
+  }
+
+  // Once the file was edited, the option is offered unchecked.
+  ServeVersion1030();
+  ASSERT_TRUE(::CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info))
+      << ::GetLastError();
+  TScopedHandle Again(Info.hProcess), AgainThread(Info.hThread);
+  const HWND InstallAgain = Button(L"&Install");
+  ASSERT_NE(InstallAgain, nullptr);
+  ::PostMessageW(InstallAgain, BM_CLICK, 0, 0);
+  const HWND FinishAgain = Button(L"&Finish");
+  ASSERT_NE(FinishAgain, nullptr);
+  const HWND OpenAgain =
+      WaitForWindow([&] { return ChildTitled(::GetAncestor(FinishAgain, GA_ROOT), L"Open the settings file"); });
+  ASSERT_NE(OpenAgain, nullptr);
+  EXPECT_EQ(::SendMessageW(OpenAgain, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  ::PostMessageW(FinishAgain, BM_CLICK, 0, 0);
+  ASSERT_EQ(::WaitForSingleObject(Again.Get(), CeilingMs), WAIT_OBJECT_0);
+  EXPECT_EQ(WindowTitledWith(L"Start_Kalventra"), nullptr) << "opened although unchecked";
+
+  ASSERT_EQ(Uninstall(), 0u);
+  ExpectNothingLeft();
+}
+
+// The programs a release ships: stripped, without a link time, the very
+// files of the build's release folder.
+TEST_F(Installer, TheInstalledProgramsAreTheReleasesStrippedOnes) {
+  ASSERT_EQ(Setup(Folder), 0u);
+  for (const wchar_t* Each : {L"Start_Kalventra.exe", L"PdxDump.exe", L"ExplainLaunch.exe"}) {
+    SCOPED_TRACE(Utf8(Each));
+    const std::string Installed = ReadFileBytes(Folder / Each);
+    EXPECT_EQ(Installed, ReadFileBytes(BesideUs(L"..") / L"release" / Each));
+    const std::optional<TBuildTraces> Traces = ReadBuildTraces(Installed);
+    ASSERT_TRUE(Traces) << "no PE header";
+    EXPECT_EQ(Traces->TimeStamp, 0u);
+    EXPECT_EQ(Traces->Symbols, 0u);
+    EXPECT_EQ(Traces->DebugSections, std::vector<std::string>());
+  }
+  ASSERT_EQ(Uninstall(), 0u);
   ExpectNothingLeft();
 }

@@ -201,6 +201,8 @@ TEST_F(LinuxInstall, InstallsAndRegistersTheProjectType) {
   const fs::path Entry = Prefix / "share" / "applications" / "kalventra-launcher.desktop";
   // Our type alone: no folders, nothing else.
   EXPECT_EQ(LineStartingWith(ReadFileBytes(Entry), "MimeType="), "MimeType=application/x-kalventra-project;");
+  // The desktop shows a busy cursor until the launcher ends it.
+  EXPECT_EQ(LineStartingWith(ReadFileBytes(Entry), "StartupNotify="), "StartupNotify=true");
 
   ASSERT_EQ(RunProgram({"update-mime-database", (Prefix / "share" / "mime").string()}).ExitCode, 0);
   ASSERT_EQ(RunProgram({"update-desktop-database", (Prefix / "share" / "applications").string()}).ExitCode, 0);

@@ -1,5 +1,6 @@
 // Tables written by pxlib, read by our reader.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sstream>
 #include <vector>
@@ -24,7 +25,7 @@ TEST(PxlibTables, ReadBackWhatPxlibWrote) {
   EXPECT_EQ(Table.FieldInfos(1)->TypeName(), u"Alpha");
   EXPECT_EQ(Table.FieldIndex(u"amount"), 2);
   EXPECT_EQ(Table.RecordCount(), 1000);
-  FormatSettings = TFormatSettings();
+  FormatSettings() = TFormatSettings();
   for (const int I : {0, 1, 499, 999}) {
     TPdxRecord* Record = Table.RecordInfo(I);
     ASSERT_NE(Record, nullptr) << I;
@@ -101,4 +102,56 @@ TEST(PxlibTables, PdxDumpShowsPxlibsMemosBlobsAndBcdValues) {
     EXPECT_EQ(Line, Record);
   }
   EXPECT_FALSE(std::getline(Lines, Line));
+}
+
+namespace {
+
+// The rows of table ATable as "value|value" lines, blobs as their length.
+std::string SqliteRows(sqlite3* ADatabase, const std::string& ATable) {
+  sqlite3_stmt* Statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(ADatabase, ("SELECT * FROM " + ATable).c_str(), -1, &Statement, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(ADatabase);
+  std::string Rows;
+  while (Statement != nullptr && sqlite3_step(Statement) == SQLITE_ROW) {
+    for (int I = 0; I < sqlite3_column_count(Statement); ++I) {
+      if (I > 0) Rows += '|';
+      const int Type = sqlite3_column_type(Statement, I);
+      if (Type == SQLITE_BLOB) Rows += "blob " + std::to_string(sqlite3_column_bytes(Statement, I));
+      else if (Type == SQLITE_NULL) Rows += "NULL";
+      else Rows += std::string(Type == SQLITE_INTEGER ? "integer " : Type == SQLITE_FLOAT ? "real " : "text ") +
+                   reinterpret_cast<const char*>(sqlite3_column_text(Statement, I));
+    }
+    Rows += '\n';
+  }
+  sqlite3_finalize(Statement);
+  return Rows;
+}
+
+}  // namespace
+
+TEST(PxlibTables, PdxDumpsSqlAndSqliteOutputsHoldTheSameRowsOfAPxlibTable) {
+  testing_support::TTempFolder Folder;
+  const std::vector<testing_support::TPxlibBlobRow> Rows = {
+      {1, "12345678901234567.89", "line one\r\nline two", "\x01"},
+      {2, "-12.30", std::string(300, 'n') + " M\x81ller", std::string(3001, '\x07')},
+  };
+  ASSERT_TRUE(testing_support::WritePxlibBlobTable((Folder.Path() / "notes.db").string(),
+                                                   (Folder.Path() / "notes.mb").string(), Rows.data(), Rows.size(), 850));
+  const std::string Expected = "integer 1|text 12345678901234567.89|text line one\r\nline two|blob 1\n"
+                               "integer 2|text -12.30|text " + std::string(300, 'n') + " M\xC3\xBCller|blob 3001\n";
+  std::ostringstream Sql, Err;
+  ASSERT_EQ(RunPdxDump({u"--sql", Folder / u"notes.db"}, Sql, Err), 0) << Err.str();
+  sqlite3* Loaded = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &Loaded), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(Loaded, Sql.str().c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Loaded);
+  EXPECT_EQ(SqliteRows(Loaded, "notes"), Expected);
+  sqlite3_close(Loaded);
+
+  std::ostringstream Out;
+  const Text Database = Folder / u"out.sqlite";
+  ASSERT_EQ(RunPdxDump({u"--sqlite", Database, Folder / u"notes.db"}, Out, Err), 0) << Err.str();
+  sqlite3* Written = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(TextToUtf8(Database).c_str(), &Written, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  EXPECT_EQ(SqliteRows(Written, "notes"), Expected);
+  sqlite3_close(Written);
 }

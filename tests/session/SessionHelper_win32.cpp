@@ -1,6 +1,8 @@
 // Stands in for a running suite session: a program with a top-level window
-// that closes on WM_CLOSE ("polite") or ignores it ("stubborn"). Writes
-// "<program>.ready" beside itself once its window exists.
+// that closes on WM_CLOSE ("polite"), ignores it ("stubborn"), or answers it
+// with a box of its own, "Save changes?" with Yes, No and Cancel ("asks"),
+// and closes on Yes or No but stays on Cancel. Writes "<program>.ready"
+// beside itself once its window exists.
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +13,14 @@
 namespace {
 
 bool Stubborn = false;
+bool Asks = false;
 
 LRESULT CALLBACK WindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
   if (AMessage == WM_CLOSE) {
     if (Stubborn) return 0;
+    // Owned by the session's window, as a suite program's question is.
+    if (Asks && ::MessageBoxW(AWindow, L"Save changes?", L"Session", MB_YESNOCANCEL | MB_ICONQUESTION) == IDCANCEL)
+      return 0;
     ::DestroyWindow(AWindow);
     return 0;
   }
@@ -30,6 +36,7 @@ LRESULT CALLBACK WindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;
   Stubborn = std::wcscmp(argv[1], L"stubborn") == 0;
+  Asks = std::wcscmp(argv[1], L"asks") == 0;
   WNDCLASSW Class{};
   Class.lpfnWndProc = &WindowProc;
   Class.hInstance = ::GetModuleHandleW(nullptr);

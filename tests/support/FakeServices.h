@@ -3,6 +3,7 @@
 // dialogs with a set result; nothing is shown, started or waited for.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,19 @@ class TFakeServices final : public platform::TSystemServices {
     bool EndsOnClose = true;    // false: ignores close requests
     bool Killable = true;
     uint32_t ModuleCount = 0;
+    // Its visible top-level windows, seen where the fake shows windows.
+    std::vector<uintptr_t> Windows = {};
+    // Answers a close request with a box of its own (this window; 0: none),
+    // which its user answers after that many waits; then it ends when
+    // EndsOnAnswer (after EndWaitsAfterAnswer more waits), else runs on.
+    uintptr_t AsksWith = 0;
+    uint32_t AnswerWaits = 1;
+    bool EndsOnAnswer = false;
+    uint32_t EndWaitsAfterAnswer = 0;
+    // Waits left until the box is answered, then until it ends.
+    uint32_t AskingLeft = 0;
+    bool Answered = false;
+    uint32_t EndingLeft = 0;
   };
 
   bool EnumProcesses(uint32_t* AIds, uint32_t ASizeBytes, uint32_t& ABytesReturned) override {
@@ -116,12 +130,35 @@ class TFakeServices final : public platform::TSystemServices {
   void RequestClose(platform::TProcessHandle, uint32_t AProcessId) override {
     CloseRequests.push_back(AProcessId);
     Steps.push_back("close " + std::to_string(AProcessId));
-    if (const TProcess* Process = Find(AProcessId); Process != nullptr && Process->EndsOnClose) Remove(AProcessId);
+    TProcess* Process = Find(AProcessId);
+    if (Process != nullptr && Process->AsksWith != 0 && Process->AskingLeft == 0) {
+      Process->Windows.push_back(Process->AsksWith);
+      Process->AskingLeft = Process->AnswerWaits;
+      Process->Answered = false;
+    } else if (Process != nullptr && Process->EndsOnClose) {
+      Remove(AProcessId);
+    }
   }
   platform::TWaitResult WaitForProcess(platform::TProcessHandle AProcess, uint32_t AMilliseconds) override {
     Waits.push_back(AMilliseconds);
-    return Find(static_cast<uint32_t>(AProcess)) == nullptr ? platform::TWaitResult::Ended
-                                                             : platform::TWaitResult::TimedOut;
+    const auto Id = static_cast<uint32_t>(AProcess);
+    if (TProcess* Process = Find(Id); Process != nullptr && Process->AskingLeft > 0 && --Process->AskingLeft == 0) {
+      // The user answers the box.
+      Process->Windows.erase(std::remove(Process->Windows.begin(), Process->Windows.end(), Process->AsksWith),
+                             Process->Windows.end());
+      Process->Answered = true;
+      Process->EndingLeft = Process->EndWaitsAfterAnswer;
+      if (Process->EndsOnAnswer && Process->EndingLeft == 0) Remove(Id);
+    } else if (Process != nullptr && Process->Answered && Process->EndsOnAnswer && Process->EndingLeft > 0 &&
+               --Process->EndingLeft == 0) {
+      Remove(Id);
+    }
+    return Find(Id) == nullptr ? platform::TWaitResult::Ended : platform::TWaitResult::TimedOut;
+  }
+  std::optional<std::vector<uintptr_t>> VisibleWindows(uint32_t AProcessId) override {
+    if (!ShowsWindows) return std::nullopt;
+    const TProcess* Process = Find(AProcessId);
+    return Process != nullptr ? Process->Windows : std::vector<uintptr_t>();
   }
   bool KillProcess(platform::TProcessHandle AProcess, uint32_t AExitCode) override {
     const auto Id = static_cast<uint32_t>(AProcess);
@@ -134,6 +171,8 @@ class TFakeServices final : public platform::TSystemServices {
 
   std::vector<TProcess> Processes;
   bool EnumerationWorks = true;
+  // Whether programs' windows can be seen, as on Windows.
+  bool ShowsWindows = false;
   int OpenHandles = 0;
   std::vector<uint32_t> CloseRequests;
   std::vector<uint32_t> Kills;
@@ -166,6 +205,11 @@ class TFakeServices final : public platform::TSystemServices {
  private:
   const TProcess* Find(uint32_t AId) const {
     for (const TProcess& Process : Processes)
+      if (Process.Id == AId) return &Process;
+    return nullptr;
+  }
+  TProcess* Find(uint32_t AId) {
+    for (TProcess& Process : Processes)
       if (Process.Id == AId) return &Process;
     return nullptr;
   }
