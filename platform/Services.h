@@ -83,9 +83,9 @@ enum class TProcessAccess { List, End };
 
 enum class TWaitResult { Ended, TimedOut, Failed };
 
-// How long a started program is watched at most before it counts as
-// running: a program the loader refuses ends within it, and a console
-// program never waits for input.
+// How long a started program is watched before it counts as running: a
+// program the loader refuses ends within it, and a console program never
+// waits for input. Windows watches longer where its own start was slow.
 constexpr uint32_t StartWaitMilliseconds = 1500;
 
 class TSystemServices {
