@@ -995,10 +995,11 @@ TEST_F(ExplainLaunchE2E, ALegacyFileOnAFullDiskStaysWholeAndNothingStarts) {
     const auto Report = Explain({u"--json", ToText(Old)});
     const auto Result = Run(ToText(Old));
     // Without a free block the tool foresees it, in the launcher's words.
-    if (FreePages == 0)
+    if (FreePages == 0) {
       EXPECT_NE(Report.Output.find("\"stop\":\"legacyWriteFails\",\"message\":" + TextToUtf8(JsonString(Result.Message))),
                 std::string::npos)
           << Report.Output;
+    }
     EXPECT_EQ(Result.ExitCode, 1) << FreePages;
     EXPECT_EQ(Result.Title, u"Application Error") << FreePages;
     EXPECT_EQ(Result.Message,

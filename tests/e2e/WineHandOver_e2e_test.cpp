@@ -741,7 +741,9 @@ TEST_F(WineHandOverE2E, ALegacyFileOnAFullDiskStaysWholeUnderWine) {
     const size_t At = Said.find(TextToUtf8(Failure));
     EXPECT_NE(At, std::string::npos) << Said;
     // The system's words follow.
-    if (At != std::string::npos) EXPECT_GT(Said.find_first_not_of("\r\n ", At + TextToUtf8(Failure).size()), At) << Said;
+    if (At != std::string::npos) {
+      EXPECT_GT(Said.find_first_not_of("\r\n ", At + TextToUtf8(Failure).size()), At) << Said;
+    }
     EXPECT_EQ(Outcome(Launched, *Prefix).ExitCode, 1);
     std::string Why;
     EXPECT_TRUE(testing_support::HoldsBytes(Windows / "SONDRAVE.INI", Before, &Why)) << Why;
