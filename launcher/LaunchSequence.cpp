@@ -70,18 +70,23 @@ void ShowStop(const TLaunchPlan& APlan) {
   if (Row.ExitCode != 0) throw TProgramEnd{Row.ExitCode};
 }
 
-// A start the system refused: SONDRAVE.INI, when it was written for it, is
-// put back as it was (the older programs would otherwise open a project
-// nobody opened); then the failure is reported, and the program ends with
-// exit code 1.
-[[noreturn]] void ReportStartFailure(const TLaunchPlan& APlan, const Text& AReason, TIniFile* AWritten = nullptr) {
-  Text Message = StartFailureMessage(APlan.Program, APlan.Identifier.Version, APlan.Settings.File,
-                                     APlan.Settings.Match.LineNumber, AReason);
+// A launch that fails once SONDRAVE.INI was written for it starts nothing:
+// the file is put back as it was (the older programs would otherwise open
+// a project nobody opened), then the failure is reported, and the program
+// ends with exit code 1.
+[[noreturn]] void ReportFailureAfterWrite(Text AMessage, TIniFile* AWritten) {
   Text NotPutBack;
   if (AWritten != nullptr && !AWritten->Restore(NotPutBack))
-    Message += u" " + LegacyNotPutBackMessage(AWritten->FileName(), NotPutBack);
-  ShowError(Message);
+    AMessage += u" " + LegacyNotPutBackMessage(AWritten->FileName(), NotPutBack);
+  ShowError(AMessage);
   throw TProgramEnd{1};
+}
+
+// A start the system refused.
+[[noreturn]] void ReportStartFailure(const TLaunchPlan& APlan, const Text& AReason, TIniFile* AWritten = nullptr) {
+  ReportFailureAfterWrite(StartFailureMessage(APlan.Program, APlan.Identifier.Version, APlan.Settings.File,
+                                              APlan.Settings.Match.LineNumber, AReason),
+                          AWritten);
 }
 
 }  // namespace
@@ -131,7 +136,7 @@ void HandOverToWine(const THandOverFacts& AFacts) {
   throw TProgramEnd{1};
 }
 
-bool RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId) {
+bool RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId, TIniFile* AWritten) {
   RunningExe = APlan.RunningExe;
   if (APlan.Outcome != TLaunchOutcome::AskFirst) return true;
   const int Answer = platform::Services().MessageDialog(APlan.Message,
@@ -141,8 +146,7 @@ bool RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId) {
   const TSessionsLeft Left = CloseRunningSessions(APlan.Sessions, AHeldProcessId);
   if (Left.None()) return true;
   // Starting beside a session that still runs is what the question is for.
-  ShowError(StillRunningMessage(Left.StillRunning, Left.KeptOpen));
-  throw TProgramEnd{1};
+  ReportFailureAfterWrite(StillRunningMessage(Left.StillRunning, Left.KeptOpen), AWritten);
 }
 
 TSessionsLeft CloseRunningSessions(const std::vector<TSessionFacts>& ASessions, uint32_t AHeldProcessId) {
@@ -197,7 +201,7 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
   if (!Program.Created().Started) ReportStartFailure(Plan, Program.Created().Reason);
   std::optional<TIniFile> Legacy;
   if (Plan.Legacy.Needed) WriteLegacySettings(Plan.Legacy, Legacy.emplace(Plan.Legacy.File));
-  if (!RunningSessionStep(Plan, Program.ProcessId())) return;
+  if (!RunningSessionStep(Plan, Program.ProcessId(), Legacy ? &*Legacy : nullptr)) return;
   LaunchExecutable(Plan, Program, Legacy ? &*Legacy : nullptr);
 }
 

@@ -47,9 +47,10 @@ TSessionsLeft CloseRunningSessions(const std::vector<TSessionFacts>& ASessions, 
 // the plan's running suite program in RunningExe and, where the plan asks
 // first, asks its question and closes the sessions it named on Yes. False
 // when nothing may start; a session that cannot be closed, or that its user
-// kept open, is reported and ends the program. The held program
-// (AHeldProcessId) is no session.
-bool RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId = 0);
+// kept open, is reported and ends the program, SONDRAVE.INI put back first
+// where AWritten wrote it (a No keeps the write: the user chose to start
+// nothing). The held program (AHeldProcessId) is no session.
+bool RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId = 0, TIniFile* AWritten = nullptr);
 
 // Starts the planned program: lets the held one run, or starts it where
 // nothing could be held, and sees it run or end. A start that fails (the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "launcher/LaunchMessages.h"
@@ -283,6 +284,35 @@ TEST_F(RunningSessionGuard, ASessionThatCannotBeEndedIsVisitedOnceAndStopsTheSta
   ASSERT_EQ(Fake.Dialogs.size(), 2u);
   EXPECT_EQ(Fake.Dialogs[1].Kind, platform::TMsgDlgType::Error);
   EXPECT_EQ(Fake.Dialogs[1].Message, u"\"sondrave.exe\" could not be closed and still runs. Nothing was started.");
+}
+
+// SONDRAVE.INI was written for the launch before the question: a session
+// that cannot be closed stops the launch, which starts nothing, so the file
+// is put back; the user's No keeps the write.
+TEST_F(RunningSessionGuard, ASessionThatStaysPutsSondraveIniBackButNoKeepsTheWrite) {
+  testing_support::TTempFolder Folder;
+  const std::filesystem::path File = Folder.Path() / "SONDRAVE.INI";
+  const std::string Before = "[Directories]\r\nDatabaseDir=C:\\Before\\\r\n";
+  const auto Written = [&] {
+    testing_support::WriteFileBytes(File, Before);
+    auto Ini = std::make_unique<TIniFile>(testing_support::ToText(File));
+    Ini->WriteString(u"Directories", u"DatabaseDir", u"C:\\After\\");
+    EXPECT_NE(testing_support::ReadFileBytes(File), Before);
+    return Ini;
+  };
+  Fake.Processes = {Process(9, u"SONDRAVE.EXE")};
+  Fake.Processes[0].Killable = false;
+  Fake.Processes[0].EndsOnClose = false;
+  Fake.DialogAnswer = platform::mrYes;
+  const std::unique_ptr<TIniFile> Stays = Written();
+  EXPECT_THROW(Start_Kalventra::RunningSessionStep(AskingAbout(u"sondrave.exe"), 0, Stays.get()),
+               Start_Kalventra::TProgramEnd);
+  EXPECT_EQ(testing_support::ReadFileBytes(File), Before);
+
+  Fake.DialogAnswer = platform::mrNo;
+  const std::unique_ptr<TIniFile> Declined = Written();
+  EXPECT_FALSE(Start_Kalventra::RunningSessionStep(AskingAbout(u"sondrave.exe"), 0, Declined.get()));
+  EXPECT_EQ(testing_support::ReadFileBytes(File), "[Directories]\r\nDatabaseDir=C:\\After\\\r\n");
 }
 
 TEST_F(RunningSessionGuard, TheQuestionNamesEverySession) {
