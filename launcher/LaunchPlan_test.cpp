@@ -274,8 +274,8 @@ TEST_F(LaunchSequenceFailures, AProgramThatCannotRunCostsNoSessionAndWritesNothi
 }
 
 // A session that asks its user before it closes, and is kept open: the
-// launch stops after the legacy write, as it would on No, and the program
-// held for the start is ended unrun.
+// launch stops, the program held for the start is ended unrun, and the
+// legacy write is taken back (the file was not there before).
 TEST_F(LaunchSequenceFailures, ASessionItsUserKeepsOpenStartsNothing) {
   Fake.WindowsFolder = ToText(Root.Path());
   Fake.ShowsWindows = true;
@@ -291,7 +291,7 @@ TEST_F(LaunchSequenceFailures, ASessionItsUserKeepsOpenStartsNothing) {
   EXPECT_TRUE(Fake.Kills.empty());
   EXPECT_TRUE(Fake.Started.empty());
   EXPECT_EQ(Fake.Steps.back(), "abandon " + std::to_string(Fake.HeldProcessId));
-  EXPECT_TRUE(fs::exists(Root.Path() / "SONDRAVE.INI"));
+  EXPECT_FALSE(fs::exists(Root.Path() / "SONDRAVE.INI"));
 }
 
 TEST_F(LaunchPlanning, SeveralSessionsAreEachNamedInTheQuestion) {
