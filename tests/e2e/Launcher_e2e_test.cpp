@@ -684,15 +684,17 @@ TEST_F(LauncherE2E, ASessionThatAsksBeforeItClosesIsNotEndedWhileItAsks) {
     ASSERT_TRUE(e2e::AnswerBoxOf(Running.Id(), SessionAnswer));
     const auto Result = Launch.WaitForEnd();
     EXPECT_EQ(Result.Title, u"Confirm");
-    // The legacy write came before the question, as ever.
-    EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), LegacyIniFor(Old));
     if (SessionAnswer == platform::mrCancel) {
+      // The legacy write came before the question; the launch that started
+      // nothing took it back.
+      EXPECT_FALSE(fs::exists(LegacyIni()));
       EXPECT_EQ(Result.ExitCode, 1);
       EXPECT_EQ(Result.LastTitle, u"Error");
       EXPECT_EQ(Result.LastMessage, u"\"kalventra.exe\" asked before closing and was kept open. Nothing was started.");
       EXPECT_FALSE(Running.WaitForEnd(0));
       EXPECT_TRUE(NothingStarted());
     } else {
+      EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), LegacyIniFor(Old));
       EXPECT_EQ(Result.ExitCode, 0);
       EXPECT_EQ(Result.LastMessage, u"") << TextToUtf8(Result.LastMessage);
       EXPECT_TRUE(Running.WaitForEnd(10000));
