@@ -15,7 +15,7 @@ cmake --build --preset deb
 deb=$(ls build/dev/release/kalventra-launcher_*_"$(dpkg --print-architecture)".deb)
 
 echo "=== lintian: $deb"
-# Errors fail the run; the warnings kept are explained in the README.
+# Errors fail the run; the warnings kept are explained in DEVELOPING.md.
 lintian --fail-on error --display-info "$deb"
 
 echo "=== clean Debian system"
