@@ -42,16 +42,6 @@ int RunShell(const std::string& ACommand) {
 
 std::string FileText(const fs::path& APath) { return ReadFileBytes(APath); }
 
-// The JSON dump's record lines.
-std::vector<std::string> JsonRecords(const Text& ATable) {
-  std::istringstream Lines(Dump({u"--json", ATable}).Out);
-  std::vector<std::string> Records;
-  std::string Line;
-  std::getline(Lines, Line);  // the header
-  while (std::getline(Lines, Line)) Records.push_back(Line);
-  return Records;
-}
-
 std::vector<uint8_t> FieldTypes(const Text& ATable) {
   TPdxFile Table(ATable);
   std::vector<uint8_t> Types;

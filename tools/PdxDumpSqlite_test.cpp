@@ -76,16 +76,6 @@ class TDatabase {
   sqlite3* FDatabase = nullptr;
 };
 
-// The JSON dump's record lines.
-std::vector<std::string> JsonRecords(const Text& ATable) {
-  std::istringstream Lines(Dump({u"--json", ATable}).Out);
-  std::vector<std::string> Records;
-  std::string Line;
-  std::getline(Lines, Line);  // the header
-  while (std::getline(Lines, Line)) Records.push_back(Line);
-  return Records;
-}
-
 std::vector<int> BcdColumns(const Text& ATable) {
   TPdxFile Table(ATable);
   std::vector<int> Columns;

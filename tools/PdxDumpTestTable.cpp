@@ -15,6 +15,15 @@ TRun Dump(const std::vector<Text>& AArguments) {
   return {Code, Out.str(), Err.str()};
 }
 
+std::vector<std::string> JsonRecords(const Text& ATable) {
+  std::istringstream Lines(Dump({u"--json", ATable}).Out);
+  std::vector<std::string> Records;
+  std::string Line;
+  std::getline(Lines, Line);  // the header
+  while (std::getline(Lines, Line)) Records.push_back(Line);
+  return Records;
+}
+
 std::string StoredGraphic(const std::string& AImage) {
   const auto Length = static_cast<uint32_t>(AImage.size());
   std::string Stored("\x01\x00\x00\x01", 4);

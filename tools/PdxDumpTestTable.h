@@ -17,6 +17,8 @@ struct TRun {
 
 // PdxDump run with these arguments, its standard output and error caught.
 TRun Dump(const std::vector<Text>& AArguments);
+// The record lines of the table's JSON dump.
+std::vector<std::string> JsonRecords(const Text& ATable);
 
 // Writes the table into AFolder; returns the blob file's bytes.
 std::string WriteEveryTypeTable(const std::filesystem::path& AFolder);
