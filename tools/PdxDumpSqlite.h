@@ -28,6 +28,9 @@ class TPdxSqliteOutput {
   // changed): refused, or the database failed.
   bool Write(TPdxFile& ATable, TPdxValueReader& AValues, TPdxRecordCursor& ARecords, const std::string& AName,
              bool AReplace, TPdxProgress& AProgress, std::ostream& AErr);
+  // The connection written to: the only way to read back what a database
+  // opened as ":memory:" holds.
+  sqlite3* Connection() const { return FDatabase; }
 
  private:
   explicit TPdxSqliteOutput(sqlite3* ADatabase) : FDatabase(ADatabase) {}
