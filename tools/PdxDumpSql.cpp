@@ -1,6 +1,10 @@
 #include "tools/PdxDumpSql.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "core/HexDigits.h"
 #include "paradox/PdxFieldTypes.h"
@@ -23,7 +27,67 @@ bool IsControl(char AChar) { return static_cast<unsigned char>(AChar) < 0x20 || 
 // PostgreSQL's columns, as the dump writes them, cannot take.
 bool OutsideTheYears(const std::string& AText) { return AText.starts_with("day:") || AText.starts_with("ms:"); }
 
+// Digits, after a minus sign or none: SQLite reads such a text within the
+// 64-bit integers as an integer, and makes it a double exactly as C does.
+bool IntegerWithin64Bits(std::string_view AText, double AValue) {
+  const size_t First = AText.starts_with('-') ? 1 : 0;
+  return AText.size() > First && AText.find_first_not_of("0123456789", First) == std::string_view::npos &&
+         std::fabs(AValue) < 0x1p63;
+}
+
 }  // namespace
+
+class TSqliteNumberReading {
+ public:
+  TSqliteNumberReading() {
+    if (sqlite3_open(":memory:", &FDatabase) == SQLITE_OK)
+      sqlite3_prepare_v2(FDatabase, "SELECT CAST(?1 AS REAL)", -1, &FRead, nullptr);
+  }
+  ~TSqliteNumberReading() {
+    sqlite3_finalize(FRead);
+    sqlite3_close(FDatabase);
+  }
+  TSqliteNumberReading(const TSqliteNumberReading&) = delete;
+  TSqliteNumberReading& operator=(const TSqliteNumberReading&) = delete;
+
+  // SQLite reads AText, the shortest text of AValue, as exactly AValue. A
+  // literal's text and a text made REAL go through the same conversion.
+  bool ReadsExactly(std::string_view AText, double AValue) {
+    // A zero of either sign is stored as 0 whichever way it comes.
+    if (AValue == 0 || IntegerWithin64Bits(AText, AValue)) return true;
+    if (FRead == nullptr) return false;
+    sqlite3_bind_text(FRead, 1, AText.data(), static_cast<int>(AText.size()), SQLITE_STATIC);
+    const bool Exact = sqlite3_step(FRead) == SQLITE_ROW && sqlite3_column_double(FRead, 0) == AValue;
+    sqlite3_reset(FRead);
+    return Exact;
+  }
+
+ private:
+  sqlite3* FDatabase = nullptr;
+  sqlite3_stmt* FRead = nullptr;
+};
+
+std::string SqliteExactReal(double AValue) {
+  int Exponent = 0;
+  const double Fraction = std::frexp(AValue, &Exponent);
+  // Every double is an integer of at most 53 bits times a power of two.
+  auto Significand = static_cast<int64_t>(std::ldexp(Fraction, 53));
+  Exponent = Significand == 0 ? 0 : Exponent - 53;
+  while (Significand != 0 && Significand % 2 == 0) {
+    Significand /= 2;
+    ++Exponent;
+  }
+  std::string Result = "(CAST(" + std::to_string(Significand) + " AS REAL)";
+  // Powers of two up to 2^62 are exact integers; each product or quotient is
+  // a double on the way to the value, so none rounds.
+  while (Exponent != 0) {
+    const int Step = std::clamp(Exponent, -62, 62);
+    Result += Step > 0 ? " * " : " / ";
+    Result += std::to_string(int64_t{1} << std::abs(Step));
+    Exponent -= Step;
+  }
+  return Result + ")";
+}
 
 std::string SqlIdentifier(std::string_view AName) { return Quoted(AName, '"'); }
 
@@ -94,6 +158,13 @@ std::string SqlTableName(const Text& APath) {
   return TextToUtf8(Name);
 }
 
+TPdxSqlWriter::TPdxSqlWriter(TPdxFile& ATable, TPdxValueReader& AValues, std::string ATableName, TSqlDialect ADialect)
+    : FTable(ATable), FValues(AValues), FName(std::move(ATableName)), FDialect(ADialect) {
+  if (FDialect == TSqlDialect::Sqlite) FNumbers = std::make_unique<TSqliteNumberReading>();
+}
+
+TPdxSqlWriter::~TPdxSqlWriter() = default;
+
 std::string TPdxSqlWriter::ColumnType(int32_t AField) const {
   const TPdxFieldInfo& Info = *FTable.FieldInfos(AField);
   if (FDialect == TSqlDialect::Sqlite) return SqliteColumnType(Info.TypeVal());
@@ -137,6 +208,11 @@ void TPdxSqlWriter::AppendValue(int32_t ARecord, int32_t AField, const TPdxValue
     case TPdxValueKind::Decimal:
       // Exact in PostgreSQL as a numeric literal; in SQLite only as a text.
       ALine += FDialect == TSqlDialect::Sqlite ? SqlString(AValue.Text) : AValue.Text;
+      return;
+    case TPdxValueKind::Real:
+      // PostgreSQL reads every shortest text exactly; SQLite not all of them.
+      if (FNumbers && !FNumbers->ReadsExactly(AValue.Text, AValue.Real)) ALine += SqliteExactReal(AValue.Real);
+      else ALine += AValue.Text;
       return;
     case TPdxValueKind::Bytes:
       if (FDialect == TSqlDialect::Sqlite) ALine += SqlBinary(AValue.Bytes);
