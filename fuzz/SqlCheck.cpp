@@ -24,8 +24,10 @@
 namespace {
 
 // Values written, each blob counted by its size: a header may claim 65535
-// records of 32767 fields, and each value goes through two databases.
-constexpr int64_t Budget = int64_t{1} << 16;
+// records of 32767 fields, and each value goes through two databases. Twice
+// as many fields as SQLite takes columns are enough to meet its refusal.
+constexpr int64_t Budget = int64_t{1} << 14;
+constexpr int32_t MostFields = 4096;
 
 // A quote and a blank, so that every statement must quote the name.
 constexpr const char* TableName = "fuzz \"table\"";
@@ -299,6 +301,10 @@ TSqlCheckResult CheckSqlOutputs(const uint8_t* AData, size_t ASize) {
       return Result;
     }
     const int64_t Fields = Table->FieldCount();
+    if (Fields > MostFields) {
+      Result.Outcome = TSqlCheckOutcome::OverBudget;
+      return Result;
+    }
     const int64_t PerValue = 1 + static_cast<int64_t>(BlobBytes.size()) / 256;
     const int64_t Records = RecordsUpTo(*Table, Budget / (Fields * PerValue));
     if (std::max<int64_t>(Records, 1) * Fields * PerValue > Budget) {
