@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "core/HexDigits.h"
 #include "paradox/PdxFieldTypes.h"
@@ -22,6 +23,19 @@ std::string Quoted(std::string_view AText, char AQuote) {
 }
 
 bool IsControl(char AChar) { return static_cast<unsigned char>(AChar) < 0x20 || AChar == '\x7F'; }
+
+constexpr size_t CharArguments = 64;
+constexpr size_t ChainLength = 64;
+
+// AParts joined by ||.
+std::string Chained(std::span<const std::string> AParts) {
+  std::string Result;
+  for (const std::string& Part : AParts) {
+    if (!Result.empty()) Result += " || ";
+    Result += Part;
+  }
+  return Result;
+}
 
 // A date, time or timestamp the dump writes as "day:N" or "ms:N", which
 // PostgreSQL's columns, as the dump writes them, cannot take.
@@ -112,23 +126,34 @@ std::string SqlText(std::string_view AText, TSqlDialect ADialect) {
     }
     return Result + "'";
   }
-  // Runs of plain characters as literals, runs of control characters as char(...).
+  // Runs of plain characters as literals, runs of control characters as
+  // char(...), at most CharArguments a call (SQLite takes 127 arguments).
+  std::vector<std::string> Parts;
   for (size_t At = 0; At < AText.size();) {
-    if (!Result.empty()) Result += " || ";
     size_t End = At;
     if (IsControl(AText[At])) {
-      Result += "char(";
-      for (; End < AText.size() && IsControl(AText[End]); ++End) {
-        if (End > At) Result += ',';
-        Result += std::to_string(static_cast<unsigned char>(AText[End]));
+      std::string Part = "char(";
+      for (; End < AText.size() && End - At < CharArguments && IsControl(AText[End]); ++End) {
+        if (End > At) Part += ',';
+        Part += std::to_string(static_cast<unsigned char>(AText[End]));
       }
-      Result += ")";
+      Parts.push_back(Part + ")");
     } else {
       while (End < AText.size() && !IsControl(AText[End])) ++End;
-      Result += SqlString(AText.substr(At, End - At));
+      Parts.push_back(SqlString(AText.substr(At, End - At)));
     }
     At = End;
   }
+  // Each || nests a level deeper, and SQLite refuses an expression 1000
+  // levels deep (a memo of 500 lines): chains of at most ChainLength parts,
+  // chains of such chains in parentheses, and so on.
+  while (Parts.size() > ChainLength) {
+    std::vector<std::string> Chains;
+    for (size_t At = 0; At < Parts.size(); At += ChainLength)
+      Chains.push_back("(" + Chained(std::span(Parts).subspan(At, std::min(ChainLength, Parts.size() - At))) + ")");
+    Parts = std::move(Chains);
+  }
+  Result = Chained(Parts);
   return Result;
 }
 

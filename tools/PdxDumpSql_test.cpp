@@ -45,6 +45,33 @@ TEST(PdxDumpSql, ControlCharactersStandOutsideEveryLiteral) {
   }
 }
 
+TEST(PdxDumpSql, LongTextsWithControlCharactersLoadIntoSqliteWhole) {
+  const auto Repeated = [](const std::string& APart, int ACount) {
+    std::string Text;
+    for (int I = 0; I < ACount; ++I) Text += APart;
+    return Text;
+  };
+  // More control characters in a row than a call takes arguments; more
+  // lines than an expression may nest levels deep; both, many times over.
+  const std::string Texts[] = {std::string(200, '\x01'), Repeated("a line\r\n", 600), Repeated("x\r\n\r\n", 70000),
+                               Repeated(std::string(130, '\n') + "'", 300)};
+  sqlite3* Database = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &Database), SQLITE_OK);
+  for (const std::string& Text : Texts) {
+    SCOPED_TRACE(Text.size());
+    sqlite3_stmt* Statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(Database, ("SELECT " + SqlText(Text, TSqlDialect::Sqlite)).c_str(), -1, &Statement, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(Database);
+    ASSERT_EQ(sqlite3_step(Statement), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(Statement, 0)),
+                          static_cast<size_t>(sqlite3_column_bytes(Statement, 0))),
+              Text);
+    sqlite3_finalize(Statement);
+  }
+  sqlite3_close(Database);
+}
+
 TEST(PdxDumpSql, ATableIsNamedAsItsFileWithoutTheExtension) {
   EXPECT_EQ(SqlTableName(u"/data/CUSTOMER.DB"), "CUSTOMER");
   EXPECT_EQ(SqlTableName(u"C:\\Data\\it's.db"), "it's");
