@@ -149,8 +149,11 @@ std::string SqlText(std::string_view AText, TSqlDialect ADialect) {
   // chains of such chains in parentheses, and so on.
   while (Parts.size() > ChainLength) {
     std::vector<std::string> Chains;
-    for (size_t At = 0; At < Parts.size(); At += ChainLength)
-      Chains.push_back("(" + Chained(std::span(Parts).subspan(At, std::min(ChainLength, Parts.size() - At))) + ")");
+    for (size_t At = 0; At < Parts.size(); At += ChainLength) {
+      std::string& Chain = Chains.emplace_back("(");
+      Chain += Chained(std::span(Parts).subspan(At, std::min(ChainLength, Parts.size() - At)));
+      Chain += ')';
+    }
     Parts = std::move(Chains);
   }
   Result = Chained(Parts);
