@@ -16,6 +16,8 @@ if(WIN32)
   target_compile_definitions(sqlite3_static PRIVATE SQLITE_DQS=0 SQLITE_OMIT_LOAD_EXTENSION)
   # SQLite's own code, built as its authors ship it.
   target_compile_options(sqlite3_static PRIVATE -w -O2)
+  # Its cache folder lies in the home folder of whoever builds.
+  target_compile_options(sqlite3_static PRIVATE -ffile-prefix-map=${KAL_SQLITE_SOURCE}=sqlite)
   add_library(SQLite::SQLite3 ALIAS sqlite3_static)
 else()
   find_package(SQLite3 REQUIRED)

@@ -6,11 +6,28 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-TFormatSettings FormatSettings;
+namespace {
+
+TFormatSettings (*FormatSettingsSource)() = nullptr;
+std::optional<TFormatSettings> ProcessFormatSettings;
+
+}  // namespace
+
+TFormatSettings& FormatSettings() {
+  if (!ProcessFormatSettings)
+    ProcessFormatSettings = FormatSettingsSource != nullptr ? FormatSettingsSource() : TFormatSettings();
+  return *ProcessFormatSettings;
+}
+
+void SetFormatSettingsSource(TFormatSettings (*ASource)()) {
+  FormatSettingsSource = ASource;
+  ProcessFormatSettings.reset();
+}
 
 namespace {
 

@@ -20,9 +20,13 @@ struct TFormatSettings {
   Text TimePMString = u"PM";
 };
 
-// The process's settings, taken from the user's locale when the program
-// starts (until then the defaults above).
-extern TFormatSettings FormatSettings;
+// The process's settings: taken from the source the program names (the
+// user's locale) when a conversion first asks for them, so that a run
+// that converts nothing by them never loads the locale; the defaults above
+// without a source. Assigned, they are what was assigned; a new source is
+// asked at the next conversion.
+TFormatSettings& FormatSettings();
+void SetFormatSettingsSource(TFormatSettings (*ASource)());
 
 // General format with at most 15 significant digits, no thousands
 // separators; an exponent for very large and very small magnitudes.

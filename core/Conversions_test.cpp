@@ -87,3 +87,24 @@ TEST(Conversions, TheMorningAndAfternoonMarkerTurnsTheClockToTwelveHours) {
   EXPECT_EQ(FormatDateTime(u"h a/p", 11.0 / 24, Settings), u"11 a");
   EXPECT_EQ(FormatDateTime(u"hh:nn", OneFourFive, Settings), u"13:04");  // no marker: 24 hours
 }
+
+namespace {
+int SourceAsked = 0;
+TFormatSettings CommaSettings() {
+  ++SourceAsked;
+  TFormatSettings Settings;
+  Settings.DecimalSeparator = u',';
+  return Settings;
+}
+}  // namespace
+
+TEST(Conversions, TheLocaleIsLoadedOnlyWhenAConversionAsksForIt) {
+  SetFormatSettingsSource(&CommaSettings);
+  EXPECT_EQ(SourceAsked, 0);
+  EXPECT_EQ(FloatToStr(1.5, FormatSettings()), u"1,5");
+  EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
+  EXPECT_EQ(SourceAsked, 1);
+  SetFormatSettingsSource(nullptr);
+  EXPECT_EQ(FormatSettings().DecimalSeparator, u'.');
+  EXPECT_EQ(SourceAsked, 1);
+}

@@ -82,7 +82,7 @@ void DumpTable(TPdxFile& ATable, TPdxBlobFile* ABlobs, size_t ABlobBytes, bool A
 }  // namespace
 
 void RunParadoxTable(const uint8_t* AData, size_t ASize) {
-  FormatSettings = TFormatSettings();
+  FormatSettings() = TFormatSettings();
   const std::string_view Input(reinterpret_cast<const char*>(AData), ASize);
   const size_t Marker = Input.find(BlobFileMarker);
   std::unique_ptr<TPdxBlobFile> Blobs;

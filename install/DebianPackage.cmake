@@ -6,19 +6,25 @@
 #                                  link to the conffile in /etc
 #   /usr/bin/                      links to both, and PdxDump
 #   /etc/kalventra-launcher/       Start_Kalventra.ini, a conffile
-#   /usr/share/                    desktop entry, MIME type, icon, copyright, changelog
+#   /usr/share/                    desktop entry, MIME type, icon, copyright, changelog,
+#                                  and kalventra-launcher/windows/Kalventra-Launcher-setup.exe,
+#                                  the Windows launcher's installer
 #
 # The launcher's rule for its settings file (its own path with ".ini", the
 # link it was started through followed) finds the conffile unchanged.
 cmake_minimum_required(VERSION 3.25)
+# The release's time (the changelog's date; dpkg-deb's member times, and the
+# file times it clamps to it), the same in every build of a commit.
+set(ENV{SOURCE_DATE_EPOCH} "${KAL_SOURCE_DATE_EPOCH}")
 
 set(Root "${KAL_STAGING}/root")
 set(Lib "${Root}/usr/lib/kalventra-launcher")
 set(Doc "${Root}/usr/share/doc/kalventra-launcher")
 file(REMOVE_RECURSE "${KAL_STAGING}")
+set(Windows "${Root}/usr/share/kalventra-launcher/windows")
 file(MAKE_DIRECTORY "${Lib}" "${Root}/usr/bin" "${Root}/etc/kalventra-launcher" "${Doc}" "${Root}/DEBIAN"
      "${Root}/usr/share/applications" "${Root}/usr/share/mime/packages"
-     "${Root}/usr/share/icons/hicolor/scalable/apps")
+     "${Root}/usr/share/icons/hicolor/scalable/apps" "${Windows}")
 
 function(kal_run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE Result ERROR_VARIABLE Errors OUTPUT_VARIABLE Output)
@@ -38,6 +44,16 @@ kal_program("${KAL_LAUNCHER}" "${Lib}/Start_Kalventra")
 kal_program("${KAL_EXPLAIN}" "${Lib}/ExplainLaunch")
 kal_program("${KAL_PDXDUMP}" "${Root}/usr/bin/PdxDump")
 
+# The Windows launcher's installer, which the launcher installs into a Wine
+# prefix that has no Windows launcher (after asking). Made by the win32
+# build: without it there is no package.
+if(NOT EXISTS "${KAL_WINDOWS_SETUP}")
+  message(FATAL_ERROR "The package brings the Windows launcher's installer, ${KAL_WINDOWS_SETUP}, which is not "
+                      "there: build the Windows release first (cmake --preset win32 && cmake --build --preset "
+                      "win32), or name the installer with -DKAL_WINDOWS_SETUP=FILE")
+endif()
+file(COPY_FILE "${KAL_WINDOWS_SETUP}" "${Windows}/Kalventra-Launcher-setup.exe")
+
 # The settings: the commented template, then the line that hands launches
 # to the user's default Wine prefix.
 # Byte for byte: the lines end in CR LF, as on Windows.
@@ -55,7 +71,6 @@ file(COPY_FILE "${KAL_SOURCE}/kalventra-launcher.svg"
 
 set(KAL_DEB_VERSION "${KAL_VERSION}")
 set(KAL_DEB_MAINTAINER "${KAL_MAINTAINER}")
-# SOURCE_DATE_EPOCH, when set, makes the date (and the build) reproducible.
 string(TIMESTAMP KAL_DEB_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(COPY_FILE "${KAL_SOURCE}/debian/copyright" "${Doc}/copyright")
 configure_file("${KAL_SOURCE}/debian/changelog.in" "${Doc}/changelog" @ONLY)
@@ -110,5 +125,7 @@ file(COPY_FILE "${KAL_SOURCE}/debian/conffiles" "${Root}/DEBIAN/conffiles")
 file(CHMOD "${Root}/DEBIAN/control" "${Root}/DEBIAN/md5sums" "${Root}/DEBIAN/conffiles"
      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
+get_filename_component(DebFolder "${KAL_DEB_FILE}" DIRECTORY)
+file(MAKE_DIRECTORY "${DebFolder}")
 kal_run(dpkg-deb --root-owner-group -Zxz --build "${Root}" "${KAL_DEB_FILE}")
 message(STATUS "Built ${KAL_DEB_FILE}")

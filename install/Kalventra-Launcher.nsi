@@ -10,11 +10,19 @@
 ;   KAL_SOURCE    this folder (settings template, icon)
 ;   KAL_UNINSTALLER  the uninstaller, built from Uninstall.nsi
 ;   KAL_OUTFILE   the installer to write
+; and, to sign the installer as it is made (the uninstaller comes signed):
+;   KAL_SIGN      the signing script (sign-windows.sh)
 
 Unicode true
 ManifestDPIAware true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
+; No build's file times in the installer: builds of one commit give the
+; same bytes. Installed files get the time they were installed.
+SetDateSave off
+!ifdef KAL_SIGN
+  !finalize 'bash "${KAL_SIGN}" "%1"' = 0
+!endif
 
 !include LogicLib.nsh
 !include FileFunc.nsh

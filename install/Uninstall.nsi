@@ -15,12 +15,18 @@
 ; programs before it in the list are gone), or nothing installed there.
 ;
 ; Built by install/CMakeLists.txt, which defines KAL_VERSION, KAL_PROGRAMS,
-; KAL_SOURCE and KAL_OUTFILE as for the installer.
+; KAL_SOURCE and KAL_OUTFILE as for the installer, and KAL_SIGN (the
+; signing script) to sign it as it is made.
 
 Unicode true
 ManifestDPIAware true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
+; No build's file times: builds of one commit give the same bytes.
+SetDateSave off
+!ifdef KAL_SIGN
+  !finalize 'bash "${KAL_SIGN}" "%1"' = 0
+!endif
 
 !include LogicLib.nsh
 !include FileFunc.nsh

@@ -196,7 +196,7 @@ int RunProgram() {
   // The desktop's busy cursor lasts the whole launch, and ends with it.
   const platform::TStartupNotice Notice;
   // Conversions between numbers, dates and text follow the user's locale.
-  FormatSettings = platform::UserFormatSettings();
+  SetFormatSettingsSource(&platform::UserFormatSettings);
   if (platform::EnvironmentValue(HandOverInputVariable) == u"1") platform::EndWithCaller();
   // The units start in this order and finish in the reverse one, whichever
   // way the sequence ends. The binary streamer's one value is constant.

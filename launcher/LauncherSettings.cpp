@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/MemoryStream.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/Files.h"
 #include "platform/PathText.h"
@@ -30,7 +31,11 @@ namespace {
 // The text's code units (bytes, or UTF-16 units), read in blocks.
 class TUnitReader {
  public:
-  explicit TUnitReader(TStream& AStream) : FStream(AStream), FBuffer(65536), FSize(AStream.Size()) {}
+  // A block of the file at a time, no larger than the file.
+  explicit TUnitReader(TStream& AStream)
+      : FStream(AStream),
+        FBuffer(static_cast<size_t>(std::clamp<int64_t>(AStream.Size(), 16, 65536))),
+        FSize(AStream.Size()) {}
 
   // Reads the byte-order mark, if any, and leaves the reader after it.
   TSettingsEncoding ReadEncoding() {
@@ -135,6 +140,29 @@ Text DecodeValue(const std::u16string& AUnits, TSettingsEncoding AEncoding) {
   return platform::AnsiToText(std::string(AUnits.begin(), AUnits.end()));
 }
 
+// Hands each line of the text (up to a NUL) to ATake with its number, as
+// far as AMostUnits of it; lines end at CR LF, LF or CR.
+template <typename TTake>
+void ForEachLine(TUnitReader& AReader, size_t AMostUnits, TTake ATake) {
+  int64_t Line = 1;
+  bool AfterCR = false;
+  std::u16string Units;
+  char16_t Unit;
+  while (AReader.Next(Unit) && Unit != u'\0') {
+    const bool WasAfterCR = AfterCR;
+    AfterCR = Unit == u'\r';
+    if (Unit == u'\r' || Unit == u'\n') {
+      if (Unit == u'\n' && WasAfterCR) continue;
+      ATake(Line, Units);
+      Units.clear();
+      ++Line;
+    } else if (Units.size() < AMostUnits) {
+      Units += Unit;
+    }
+  }
+  ATake(Line, Units);
+}
+
 }  // namespace
 
 TSettingsMatch FindSettingLine(TStream& AText, const Text& AName, TNameForm AForm) {
@@ -185,31 +213,14 @@ std::vector<TSettingsLine> LinesNamedLike(TStream& AText, const Text& AWord, siz
   TSettingsEncoding Encoding = Reader.ReadEncoding();
   // Kept as read, and decoded once the whole file has been seen.
   std::vector<std::pair<int64_t, std::u16string>> Found;
-  int64_t Line = 1;
-  bool AfterCR = false;
-  std::u16string Units;
-  const auto Take = [&] {
-    const size_t NameEnd = std::min(Units.find(u'='), Units.size());
-    Text Name = Units.substr(0, NameEnd);
+  ForEachLine(Reader, AMostUnits, [&](int64_t ALine, const std::u16string& AUnits) {
+    const size_t NameEnd = std::min(AUnits.find(u'='), AUnits.size());
+    Text Name = AUnits.substr(0, NameEnd);
     for (char16_t& C : Name) C = Lower(C);
-    const size_t First = Units.find_first_not_of(u" \t");
-    const bool Comment = First != Text::npos && (Units[First] == u';' || Units[First] == u'#');
-    if (!Comment && Name.find(Wanted) != Text::npos) Found.emplace_back(Line, Units);
-    Units.clear();
-  };
-  char16_t Unit;
-  while (Reader.Next(Unit) && Unit != u'\0') {
-    const bool WasAfterCR = AfterCR;
-    AfterCR = Unit == u'\r';
-    if (Unit == u'\r' || Unit == u'\n') {
-      if (Unit == u'\n' && WasAfterCR) continue;
-      Take();
-      ++Line;
-    } else if (Units.size() < AMostUnits) {
-      Units += Unit;
-    }
-  }
-  Take();
+    const size_t First = AUnits.find_first_not_of(u" \t");
+    const bool Comment = First != Text::npos && (AUnits[First] == u';' || AUnits[First] == u'#');
+    if (!Comment && Name.find(Wanted) != Text::npos) Found.emplace_back(ALine, AUnits);
+  });
   if (Reader.UnmarkedUtf8()) Encoding = TSettingsEncoding::Utf8Unmarked;
   std::vector<TSettingsLine> Result;
   for (const auto& [Number, Units] : Found) Result.push_back({Number, DecodeValue(Units, Encoding)});
@@ -226,27 +237,10 @@ TSettingsEntries ReadSettingsEntries(TStream& AText) {
     std::u16string Name, Value;
   };
   std::vector<TRaw> Found;
-  int64_t Line = 1;
-  bool AfterCR = false;
-  std::u16string Units;
-  const auto Take = [&] {
-    const size_t Equals = Units.find(u'=');
-    if (Equals != std::u16string::npos) Found.push_back({Line, Units.substr(0, Equals), Units.substr(Equals + 1)});
-    Units.clear();
-  };
-  char16_t Unit;
-  while (Reader.Next(Unit) && Unit != u'\0') {
-    const bool WasAfterCR = AfterCR;
-    AfterCR = Unit == u'\r';
-    if (Unit == u'\r' || Unit == u'\n') {
-      if (Unit == u'\n' && WasAfterCR) continue;
-      Take();
-      ++Line;
-    } else {
-      Units += Unit;
-    }
-  }
-  Take();
+  ForEachLine(Reader, std::u16string::npos, [&](int64_t ALine, const std::u16string& AUnits) {
+    const size_t Equals = AUnits.find(u'=');
+    if (Equals != std::u16string::npos) Found.push_back({ALine, AUnits.substr(0, Equals), AUnits.substr(Equals + 1)});
+  });
   if (Reader.UnmarkedUtf8()) Result.Encoding = TSettingsEncoding::Utf8Unmarked;
   for (const TRaw& Each : Found)
     Result.Entries.push_back(
@@ -255,7 +249,14 @@ TSettingsEntries ReadSettingsEntries(TStream& AText) {
 }
 
 std::unique_ptr<TStream> TSettingsFile::OpenForReading(const Text& APath) {
-  return platform::OpenFileForReading(APath);
+  std::unique_ptr<TStream> File = platform::OpenFileForReading(APath);
+  // A settings file is a few lines: read once, and every lookup after the
+  // first reads memory. A large one is read as it is looked through.
+  constexpr int64_t MostKept = 65536;
+  if (File->Size() > MostKept) return File;
+  auto Kept = std::make_unique<TMemoryStream>();
+  Kept->CopyFrom(*File, 0);
+  return Kept;
 }
 
 bool TSettingsFile::Exists() {

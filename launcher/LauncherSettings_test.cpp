@@ -160,6 +160,17 @@ TEST(LauncherSettings, AMatchFarIntoAHugeFileIsFoundAcrossReadBlocks) {
   EXPECT_EQ(Settings.Find(u"1031").LineNumber, 0);
 }
 
+TEST(LauncherSettings, OneLaunchReadsTheFileOnceAndEveryLookupAnswersFromThatReading) {
+  TTempFolder Folder;
+  WriteFileBytes(Folder.Path() / "Start.ini", "wineprefix=/p\n1030=C:\\first.exe\n");
+  TSettingsFile Settings(Folder / u"Start.ini");
+  EXPECT_EQ(Settings.Find(u"wineprefix", TNameForm::BlanksAroundEquals).Value, u"/p");
+  // Changed meanwhile, the file is not read again: one launch, one reading.
+  WriteFileBytes(Folder.Path() / "Start.ini", "1030=C:\\second.exe\n");
+  EXPECT_EQ(Settings.Find(u"1030").Value, u"C:\\first.exe");
+  EXPECT_EQ(Settings.LinesNamedLike(u"wine").size(), 1u);
+}
+
 TEST(LauncherSettings, AFileBeingWrittenCannotBeRead) {
   TTempFolder Folder;
   WriteFileBytes(Folder.Path() / "Start.ini", "1030=x\n");

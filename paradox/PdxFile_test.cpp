@@ -207,7 +207,7 @@ TEST_F(PdxFileTest, ConversionsByType) {
                              std::string(4, '\0') + EncodeNumber(2.5) + EncodeNumber(-2.5) + EncodeLong(40000);
   TPdxFile File(Table(BuildParadoxTable(Fields, {Record})));
   TPdxRecord& R = *File.RecordInfo(0);
-  FormatSettings = TFormatSettings();
+  FormatSettings() = TFormatSettings();
 
   EXPECT_EQ(R.FieldAsString(u"alpha", u"d"), u"$1F");
   EXPECT_EQ(R.FieldAsInteger(u"Alpha", -1), 31);

@@ -175,11 +175,11 @@ Text TPdxRecord::FieldAsString(const Text& AName, const Text& ADefault) {
       case ftMemoBlob: return FField.AsString();
       case ftShort: return IntToText(FField.AsShort());
       case ftLong: return IntToText(FField.AsInteger());
-      case ftNumber: return FloatToStr(FField.AsNumber(), FormatSettings);
+      case ftNumber: return FloatToStr(FField.AsNumber(), FormatSettings());
       case ftTimestamp: {
         const double Value = FField.AsDateTime();
-        return FormatDateTime(FormatSettings.LongTimeFormat, Value, FormatSettings) + u" " +
-               FormatDateTime(FormatSettings.ShortDateFormat, Value, FormatSettings);
+        return FormatDateTime(FormatSettings().LongTimeFormat, Value, FormatSettings()) + u" " +
+               FormatDateTime(FormatSettings().ShortDateFormat, Value, FormatSettings());
       }
     }
   } catch (const Exception&) {
@@ -191,7 +191,7 @@ double TPdxRecord::FieldAsNumber(const Text& AName, double ADefault) {
   double Value;
   switch (LoadNamed(AName)) {
     case ftAlpha:
-    case ftMemoBlob: return TryStrToFloat(FField.AsString(), Value, FormatSettings) ? Value : ADefault;
+    case ftMemoBlob: return TryStrToFloat(FField.AsString(), Value, FormatSettings()) ? Value : ADefault;
     case ftShort: return FField.AsShort();
     case ftLong: return FField.AsInteger();
     case ftNumber: return FField.AsNumber();
@@ -229,7 +229,7 @@ double TPdxRecord::FieldAsDateTime(const Text& AName, double ADefault) {
   double Value;
   switch (LoadNamed(AName)) {
     case ftAlpha:
-    case ftMemoBlob: return TryStrToDateTime(FField.AsString(), Value, FormatSettings) ? Value : ADefault;
+    case ftMemoBlob: return TryStrToDateTime(FField.AsString(), Value, FormatSettings()) ? Value : ADefault;
     case ftShort: return FField.AsShort();
     case ftLong: return FField.AsInteger();
     case ftNumber: return FField.AsNumber();

@@ -9,4 +9,10 @@ namespace platform {
 void WriteStandardOutput(const Text& AText);
 void WriteStandardError(const Text& AText);
 
+// The C library's standard output from now on passes bytes as written:
+// Windows would otherwise turn every LF into CRLF.
+void KeepStandardOutputBytes();
+// Whether standard error is a terminal, where a person watches it.
+bool StandardErrorIsTerminal();
+
 }  // namespace platform

@@ -20,6 +20,10 @@ class TSystemFileServices final : public TFileServices {
     return native::WriteIniValue(AFileName, ASection, AKey, AValue);
   }
   bool RemoveFile(const Text& APath) override { return native::RemoveFile(APath); }
+  bool CreateNewFile(const Text& APath) override { return native::CreateNewFile(APath); }
+  bool MoveNewFileIntoPlace(const Text& AFrom, const Text& ATo) override {
+    return native::MoveNewFileIntoPlace(AFrom, ATo);
+  }
   bool RemoveDir(const Text& APath) override { return native::RemoveDir(APath); }
   bool RemoveLink(const Text& APath) override { return native::RemoveLink(APath); }
 };
@@ -56,6 +60,12 @@ bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey
 }
 
 bool RemoveFile(const Text& APath) { return FileServices().RemoveFile(APath); }
+
+bool CreateNewFile(const Text& APath) { return FileServices().CreateNewFile(APath); }
+
+bool MoveNewFileIntoPlace(const Text& AFrom, const Text& ATo) {
+  return FileServices().MoveNewFileIntoPlace(AFrom, ATo);
+}
 
 bool RemoveDir(const Text& APath) { return FileServices().RemoveDir(APath); }
 

@@ -36,6 +36,9 @@ class TFileServices {
                              const Text& AValue) = 0;
   // Deletes a file (a link itself, not what it names); false on failure.
   virtual bool RemoveFile(const Text& APath) = 0;
+  // See Files.h.
+  virtual bool CreateNewFile(const Text& APath) = 0;
+  virtual bool MoveNewFileIntoPlace(const Text& AFrom, const Text& ATo) = 0;
   // Removes an empty folder; false on failure.
   virtual bool RemoveDir(const Text& APath) = 0;
   // Removes a link to a folder, never the folder it names; false when APath
@@ -60,6 +63,10 @@ class TFileServicesWrapper : public TFileServices {
     return FTarget.WriteIniValue(AFileName, ASection, AKey, AValue);
   }
   bool RemoveFile(const Text& APath) override { return FTarget.RemoveFile(APath); }
+  bool CreateNewFile(const Text& APath) override { return FTarget.CreateNewFile(APath); }
+  bool MoveNewFileIntoPlace(const Text& AFrom, const Text& ATo) override {
+    return FTarget.MoveNewFileIntoPlace(AFrom, ATo);
+  }
   bool RemoveDir(const Text& APath) override { return FTarget.RemoveDir(APath); }
   bool RemoveLink(const Text& APath) override { return FTarget.RemoveLink(APath); }
 

@@ -18,5 +18,12 @@ Text MatchFileNameCase(const Text& APath);
 bool FileExists(const Text& APath);
 std::unique_ptr<TStream> OpenFileForReading(const Text& APath);
 void LoadFromFile(TMemoryStream& AStream, const Text& APath);
+// A new, empty file APath; false when something of that name exists already
+// or it cannot be made.
+bool CreateNewFile(const Text& APath);
+// AFrom's content written through to the disk, then AFrom renamed ATo (in
+// the same folder), where nothing may have that name: false, both left as
+// they were, when something has or the rename fails.
+bool MoveNewFileIntoPlace(const Text& AFrom, const Text& ATo);
 
 }  // namespace platform

@@ -56,3 +56,32 @@ TEST(Files, AFileStreamReadsSeeksAndKnowsItsSize) {
 }
 
 TEST(Files, AnsiToTextKeepsAscii) { EXPECT_EQ(platform::AnsiToText("DBVRS=1"), u"DBVRS=1"); }
+
+TEST(Files, ANewFileIsMadeOnlyWhereNothingHasItsName) {
+  TTempFolder Folder;
+  WriteFileBytes(Folder.Path() / "taken", "kept");
+  std::filesystem::create_directory(Folder.Path() / "folder");
+  EXPECT_TRUE(platform::CreateNewFile(Folder / u"\u00C4 new"));
+  EXPECT_EQ(testing_support::ReadFileBytes(Folder.Path() / u"\u00C4 new"), "");
+  for (const Text& Name : {Folder / u"\u00C4 new", Folder / u"taken", Folder / u"folder", Folder / u"taken/inside"})
+    EXPECT_FALSE(platform::CreateNewFile(Name)) << TextToUtf8(Name);
+  EXPECT_EQ(testing_support::ReadFileBytes(Folder.Path() / "taken"), "kept");
+}
+
+TEST(Files, ANewFileMovesIntoPlaceOnlyWhereNothingHasTheName) {
+  TTempFolder Folder;
+  WriteFileBytes(Folder.Path() / "new", "the new content");
+  WriteFileBytes(Folder.Path() / "taken", "kept");
+  std::filesystem::create_directory(Folder.Path() / "folder");
+  for (const Text& Taken : {Folder / u"taken", Folder / u"folder"}) {
+    EXPECT_FALSE(platform::MoveNewFileIntoPlace(Folder / u"new", Taken)) << TextToUtf8(Taken);
+    EXPECT_EQ(testing_support::ReadFileBytes(Folder.Path() / "new"), "the new content");
+  }
+  EXPECT_EQ(testing_support::ReadFileBytes(Folder.Path() / "taken"), "kept");
+  EXPECT_FALSE(platform::MoveNewFileIntoPlace(Folder / u"missing", Folder / u"placed"));
+  EXPECT_FALSE(std::filesystem::exists(Folder.Path() / "placed"));
+
+  EXPECT_TRUE(platform::MoveNewFileIntoPlace(Folder / u"new", Folder / u"\u00C4 placed"));
+  EXPECT_FALSE(std::filesystem::exists(Folder.Path() / "new"));
+  EXPECT_EQ(testing_support::ReadFileBytes(Folder.Path() / u"\u00C4 placed"), "the new content");
+}

@@ -13,6 +13,8 @@ bool FileExists(const Text& APath);
 std::unique_ptr<TStream> OpenFileForReading(const Text& APath);
 bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue);
 bool RemoveFile(const Text& APath);
+bool CreateNewFile(const Text& APath);
+bool MoveNewFileIntoPlace(const Text& AFrom, const Text& ATo);
 bool RemoveDir(const Text& APath);
 bool RemoveLink(const Text& APath);
 

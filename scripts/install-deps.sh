@@ -24,6 +24,8 @@ packages+=(python3-xlib)
 packages+=(dpkg-dev lintian debootstrap)
 if [ "$mode" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb nsis)
+  # Authenticode signatures of the Windows programs and installer, and their check.
+  packages+=(osslsigncode)
   # The emulated machine the 32-bit product is tested in, where this one runs
   # no 32-bit programs.
   packages+=(qemu-system-x86 e2fsprogs)

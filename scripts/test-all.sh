@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both targets and runs every test:
 # natively, natively with sanitizers, the Windows build under this machine's
-# Wine, and the shipped 32-bit build in an emulated machine with the 32-bit
+# Wine, what a release ships built twice and compared (scripts/test-release.sh),
+# and the shipped 32-bit build in an emulated machine with the 32-bit
 # Wine in a 64-bit prefix, as on 64-bit Windows (scripts/test-guest.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,6 +67,9 @@ fi
 kal_wine_stop
 trap - EXIT
 
+# Two builds of what a release ships, in folders of their own, compared.
+KAL_DEPS_DONE=1 bash scripts/test-release.sh
+
 status=0
 wait "$package_root_pid" || status=$?
 cat "$package_root_log"
@@ -75,4 +79,4 @@ KAL_DEPS_DONE=1 bash scripts/test-package.sh
 wait "$guest_image_pid" || status=$?
 cat "$guest_image_log"
 [ "$status" -eq 0 ] || exit "$status"
-bash scripts/test-guest.sh
+KAL_DEPS_DONE=1 bash scripts/test-guest.sh

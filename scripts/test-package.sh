@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 echo "=== build: deb"
 cmake --preset dev >/dev/null
 cmake --build --preset deb
-deb=$(ls build/dev/kalventra-launcher_*_"$(dpkg --print-architecture)".deb)
+deb=$(ls build/dev/release/kalventra-launcher_*_"$(dpkg --print-architecture)".deb)
 
 echo "=== lintian: $deb"
 # Errors fail the run; the warnings kept are explained in the README.

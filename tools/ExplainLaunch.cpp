@@ -43,7 +43,7 @@ int UsageError(const Text& AProblem) {
 
 int main() {
   platform::SecureProcessStart();
-  FormatSettings = platform::UserFormatSettings();
+  SetFormatSettingsSource(&platform::UserFormatSettings);
   bool Json = false;
   bool List = false;
   Text Launcher = platform::ExtractFilePath(platform::ExecutablePath()) + u"Start_Kalventra" + platform::ProgramExtension;

@@ -3,16 +3,16 @@
 // PdxDump --help).
 #include <iostream>
 
+#include "platform/Console.h"
 #include "platform/OwnProcess.h"
 #include "tools/PdxDumpRun.h"
-#include "tools/StderrTerminal.h"
-#include "tools/StdoutBytes.h"
 
 int main() {
   // The output's line ends are its own (CRLF in CSV, LF in JSON lines).
-  WriteStdoutAsBytes();
+  platform::KeepStandardOutputBytes();
   std::ios::sync_with_stdio(false);
-  const int Code = RunPdxDump(platform::CommandLineParameters(), std::cout, std::cerr, StderrIsTerminal());
+  const int Code =
+      RunPdxDump(platform::CommandLineParameters(), std::cout, std::cerr, platform::StandardErrorIsTerminal());
   std::cout.flush();
   return Code;
 }

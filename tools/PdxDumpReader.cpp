@@ -161,12 +161,12 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, i
   switch (Type) {
     case ftShort:
       FValue.Integer = static_cast<int16_t>(static_cast<uint16_t>(Tail(2)));
-      AppendInteger(Into, FValue.Integer);
+      if (FNumberTexts) AppendInteger(Into, FValue.Integer);
       return Made(TPdxValueKind::Integer);
     case ftLong:
     case ftAutoInc:
       FValue.Integer = Integer();
-      AppendInteger(Into, FValue.Integer);
+      if (FNumberTexts) AppendInteger(Into, FValue.Integer);
       return Made(TPdxValueKind::Integer);
     case ftNumber:
     case ftCurrency: {
@@ -176,7 +176,7 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, i
         FInto = &FValue.Text;
         return Set(TPdxValueKind::Null);
       }
-      AppendNumber(Into, FValue.Real);
+      if (FNumberTexts) AppendNumber(Into, FValue.Real);
       return Made(TPdxValueKind::Real);
     }
     case ftDate:
@@ -191,7 +191,7 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, i
       return Made(TPdxValueKind::Text, true);
     case ftLogical:
       FValue.Integer = (Raw[0] & 0x7F) != 0 ? 1 : 0;
-      Into += FValue.Integer != 0 ? "true" : "false";
+      if (FNumberTexts) Into += FValue.Integer != 0 ? "true" : "false";
       return Made(TPdxValueKind::Logical);
     case ftBCD: {
       if (!AppendBcd(Into, Raw, Layout.Decimals)) {

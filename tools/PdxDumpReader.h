@@ -73,6 +73,9 @@ class TPdxValueReader {
   // UniqueFieldNames).
   const std::string& FieldName(int32_t AField) const { return FNames[static_cast<size_t>(AField)]; }
   TTableText& Texts() { return FText; }
+  // From now on integers, reals and logicals come in Integer and Real only,
+  // without their text: for an output that stores them typed.
+  void LeaveNumbersUntold() { FNumberTexts = false; }
 
  private:
   const TPdxValue& Set(TPdxValueKind AKind, std::string AText = {});
@@ -116,4 +119,5 @@ class TPdxValueReader {
   std::vector<uint8_t> FCopy, FBlob;
   // Where Read appends a value's text: FValue.Text or the caller's line.
   std::string* FInto = nullptr;
+  bool FNumberTexts = true;
 };

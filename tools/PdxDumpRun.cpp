@@ -37,6 +37,8 @@ constexpr const char* Usage =
     "                 table not written leaves the database as it was. Columns INTEGER, REAL,\n"
     "                 TEXT (Alpha, memos, dates and times, BCD as its exact decimal), BOOLEAN\n"
     "                 (0 or 1) and BLOB (blobs' and Bytes fields' bytes); a blank field is NULL\n"
+    "                 A new database is written as OUT.db.partial, renamed OUT.db at the end: a\n"
+    "                 run that is killed leaves no OUT.db, one that writes no table none at all\n"
     "  --replace      with --sqlite: a table of the same name is replaced; without it, refused\n"
     "  --codepage N   texts are in code page N (437, 850, 1252, 936, ...), whatever the header says\n"
     "  --no-blobs     the blob file (.MB) is not read: memos and blobs as the record keeps them\n"
@@ -66,8 +68,8 @@ constexpr const char* Usage =
     "warning on stderr.\n"
     "With --sqlite, a line on stderr tells the progress when stderr is a terminal.\n"
     "Exit code 0; 1 when values could not be read or a table was not written; 2 for a usage\n"
-    "error, a file that is not a readable table, a table refused, or a database that cannot\n"
-    "be opened.\n";
+    "error, a file that is not a readable table, a table refused, a database that cannot\n"
+    "be opened, or a new one that cannot be renamed OUT.db.\n";
 
 constexpr const char* UsageLine =
     "(usage: PdxDump [--json | --sql[=sqlite|=postgresql] | --sqlite OUT.db [--replace]] [--codepage N] [--no-blobs] TABLE.DB...; "
@@ -252,5 +254,9 @@ int RunPdxDump(const std::vector<Text>& AArguments, std::ostream& AOut, std::ost
   int Code = 0;
   for (const Text* Path : Options.Tables)
     Code = std::max(Code, WriteTable(*Path, Options, Database.get(), Progress, AOut, AErr));
+  if (std::string Why; Database && !Database->Finish(Why)) {
+    AErr << OneLine("PdxDump: cannot make " + TextToUtf8(*Options.Database) + ": " + Why) << "\n";
+    Code = 2;
+  }
   return Code;
 }

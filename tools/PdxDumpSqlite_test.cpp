@@ -11,6 +11,8 @@
 #include "core/Json.h"
 #include "paradox/PdxFieldTypes.h"
 #include "paradox/PdxFile.h"
+#include "platform/FileServices.h"
+#include "tests/support/FaultyFiles.h"
 #include "tests/support/ParadoxTables.h"
 #include "tests/support/TestFiles.h"
 #include "tools/PdxDumpRun.h"
@@ -210,4 +212,188 @@ TEST(PdxDumpSqliteUsage, OptionsThatDoNotGoTogetherAreUsageErrors) {
     EXPECT_EQ(R.Out, "");
     EXPECT_EQ(R.Err.find('\n'), R.Err.size() - 1) << R.Err;
   }
+}
+
+namespace {
+
+// The names in AFolder that start with APrefix.
+std::vector<std::string> NamesStartingWith(const std::filesystem::path& AFolder, const std::string& APrefix) {
+  std::vector<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(AFolder))
+    if (Entry.path().filename().string().rfind(APrefix, 0) == 0) Names.push_back(Entry.path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+// A table of ACount records of 204 bytes: more than a MiB of them come in
+// reads of their own.
+std::string ManyBlocksTable(int32_t ACount) {
+  std::vector<std::string> Records;
+  for (int32_t I = 0; I < ACount; ++I) Records.push_back(EncodeLong(I) + EncodeAlpha("row " + std::to_string(I), 200));
+  return BuildParadoxTable({{4, 4, "Id"}, {1, 200, "Name"}}, Records);
+}
+
+// Watches the move of a new database into place: whether something had the
+// name then, and what the file moved held; optionally puts a file of that
+// name there first, as another program might meanwhile.
+class TWatchedMove final : public platform::TFileServicesWrapper {
+ public:
+  explicit TWatchedMove(bool ATakeTheName = false)
+      : TFileServicesWrapper(platform::SystemFileServices()), FTakeTheName(ATakeTheName) {}
+
+  bool MoveNewFileIntoPlace(const Text& AFrom, const Text& ATo) override {
+    ++Moves;
+    From = AFrom;
+    NameTaken = std::filesystem::exists(ToPath(ATo));
+    Tables = TDatabase(AFrom).JsonRows("SELECT name FROM sqlite_master ORDER BY name");
+    if (FTakeTheName) WriteFileBytes(ToPath(ATo), "someone else's");
+    return TFileServicesWrapper::MoveNewFileIntoPlace(AFrom, ATo);
+  }
+
+  int Moves = 0;
+  Text From;
+  bool NameTaken = true;
+  std::vector<std::string> Tables;
+
+ private:
+  bool FTakeTheName;
+};
+
+}  // namespace
+
+TEST_F(PdxDumpSqliteTest, ANewDatabaseGetsItsNameOnlyWhenItsTablesAreWritten) {
+  WriteFileBytes(Folder.Path() / "u.db", ManyBlocksTable(300));
+  {
+    // Until the move, nothing has the name: a run killed before it leaves
+    // no database there.
+    TWatchedMove Watch;
+    const platform::TScopedFileServices Scope(Watch);
+    const TRun R = Dump({u"--sqlite", Output, Table, Folder / u"u.db"});
+    ASSERT_EQ(R.Code, 0) << R.Err;
+    EXPECT_EQ(Watch.Moves, 1);
+    EXPECT_EQ(Watch.From, Output + u".partial");
+    EXPECT_FALSE(Watch.NameTaken);
+    EXPECT_EQ(Watch.Tables, (std::vector<std::string>{"[\"t\"]", "[\"u\"]"}));
+  }
+  EXPECT_EQ(NamesStartingWith(Folder.Path(), "out.db"), std::vector<std::string>{"out.db"});
+  EXPECT_EQ(TDatabase(Output).JsonRows("SELECT count(*) FROM u"), std::vector<std::string>{"[300]"});
+  EXPECT_EQ(TDatabase(Output).JsonRows("PRAGMA journal_mode"), std::vector<std::string>{"[\"delete\"]"});
+
+  // A file that takes the name meanwhile is kept, and so are the tables.
+  const Text Second = Folder / u"second.db";
+  {
+    TWatchedMove Watch(true);
+    const platform::TScopedFileServices Scope(Watch);
+    const TRun R = Dump({u"--sqlite", Second, Table});
+    EXPECT_EQ(R.Code, 2);
+    EXPECT_EQ(R.Err, "PdxDump: cannot make " + TextToUtf8(Second) +
+                         ": the file written could not be given that name (has a file of that name come meanwhile?); "
+                         "the tables written are in " + TextToUtf8(Second) + ".partial\n");
+  }
+  EXPECT_EQ(ReadFileBytes(ToPath(Second)), "someone else's");
+  EXPECT_EQ(TDatabase(Second + u".partial").JsonRows("SELECT count(*) FROM t"), std::vector<std::string>{"[2]"});
+
+  // One left by a run that was killed stays as it is; the next name is taken.
+  const Text Third = Folder / u"third.db";
+  WriteFileBytes(ToPath(Third + u".partial"), "left by a killed run");
+  TWatchedMove Watch;
+  const platform::TScopedFileServices Scope(Watch);
+  ASSERT_EQ(Dump({u"--sqlite", Third, Table}).Code, 0);
+  EXPECT_EQ(Watch.From, Third + u".partial-2");
+  EXPECT_EQ(ReadFileBytes(ToPath(Third + u".partial")), "left by a killed run");
+  EXPECT_EQ(NamesStartingWith(Folder.Path(), "third.db"), (std::vector<std::string>{"third.db", "third.db.partial"}));
+  EXPECT_EQ(TDatabase(Third).JsonRows("SELECT count(*) FROM t"), std::vector<std::string>{"[2]"});
+}
+
+TEST_F(PdxDumpSqliteTest, ARunThatWritesNoTableLeavesNoDatabase) {
+  const TRun R = Dump({u"--sqlite", Output, Folder / u"missing.db"});
+  EXPECT_EQ(R.Code, 2);
+  EXPECT_EQ(NamesStartingWith(Folder.Path(), "out.db"), std::vector<std::string>{});
+
+  // Each read of two tables failing in turn: the database holds the tables
+  // read whole, or is not there when there is none.
+  WriteFileBytes(Folder.Path() / "a.db", ManyBlocksTable(12000));
+  WriteFileBytes(Folder.Path() / "b.db", ManyBlocksTable(16000));
+  int FailedWithinRecords = 0;
+  for (int N = 1;; ++N) {
+    std::filesystem::remove(ToPath(Output));
+    TFaultyFiles Files(N);
+    TRun Run;
+    {
+      const platform::TScopedFileServices Scope(Files);
+      Run = Dump({u"--sqlite", Output, Folder / u"a.db", Folder / u"b.db"});
+    }
+    if (!Files.Failed()) {
+      EXPECT_EQ(Run.Code, 0) << Run.Err;
+      EXPECT_EQ(TDatabase(Output).JsonRows("SELECT (SELECT count(*) FROM a), (SELECT count(*) FROM b)"),
+                std::vector<std::string>{"[12000,16000]"});
+      break;
+    }
+    EXPECT_NE(Run.Code, 0) << "operation " << N;
+    FailedWithinRecords += Run.Err.find("failed while it was read") != std::string::npos ? 1 : 0;
+    std::vector<std::string> Expected;
+    for (const auto& [Name, Count] : {std::pair{std::string("a"), 12000}, {"b", 16000}})
+      if (Run.Err.find(Name + ".db ") == std::string::npos && Run.Err.find(Name + ".db:") == std::string::npos &&
+          Run.Err.find("\"" + Name + "\"") == std::string::npos)
+        Expected.push_back("[\"" + Name + "\"," + std::to_string(Count) + "]");
+    if (Expected.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(ToPath(Output))) << "operation " << N;
+    } else {
+      std::vector<std::string> Found;
+      TDatabase Database(Output);
+      for (const std::string Name : {"a", "b"})
+        if (Database.JsonRows("SELECT 1 FROM sqlite_master WHERE name = '" + Name + "'").size() == 1)
+          Found.push_back(Database.JsonRows("SELECT '" + Name + "', count(*) FROM " + Name)[0]);
+      EXPECT_EQ(Found, Expected) << "operation " << N << ": " << Run.Err;
+    }
+    // Only a removal that fails leaves the file that was being written.
+    if (Files.Failed()->Kind != testing_support::TFileOperationKind::Delete) {
+      EXPECT_EQ(NamesStartingWith(Folder.Path(), "out.db.partial"), std::vector<std::string>{}) << "operation " << N;
+    }
+  }
+  EXPECT_GE(FailedWithinRecords, 2);
+}
+
+TEST_F(PdxDumpSqliteTest, AnExistingDatabaseIsUntouchedByATableThatFails) {
+  ASSERT_EQ(Dump({u"--sqlite", Output, Table}).Code, 0);
+  const std::string Before = ReadFileBytes(ToPath(Output));
+  std::filesystem::create_directory(Folder.Path() / "again");
+  WriteFileBytes(Folder.Path() / "again" / "t.db", ManyBlocksTable(16000));
+  int FailedWithinRecords = 0;
+  for (int N = 1;; ++N) {
+    TFaultyFiles Files(N);
+    TRun Run;
+    {
+      const platform::TScopedFileServices Scope(Files);
+      Run = Dump({u"--sqlite", Output, u"--replace", Folder / u"again/t.db"});
+    }
+    if (!Files.Failed()) {
+      EXPECT_EQ(Run.Code, 0) << Run.Err;
+      EXPECT_EQ(TDatabase(Output).JsonRows("SELECT count(*) FROM t"), std::vector<std::string>{"[16000]"});
+      break;
+    }
+    EXPECT_NE(Run.Code, 0) << "operation " << N;
+    FailedWithinRecords += Run.Err.find("failed while it was read") != std::string::npos ? 1 : 0;
+    // Not a byte changed, and the journal that rolled the table back is gone.
+    EXPECT_TRUE(ReadFileBytes(ToPath(Output)) == Before) << "operation " << N;
+    EXPECT_EQ(NamesStartingWith(Folder.Path(), "out.db"), std::vector<std::string>{"out.db"}) << "operation " << N;
+  }
+  EXPECT_GE(FailedWithinRecords, 2);
+}
+
+TEST_F(PdxDumpSqliteTest, RowsOfBigValuesGoInWithEveryByte) {
+  // Memos of 300,000 bytes: a few rows' worth fills what is held before the
+  // rows go in, so rows go in fewer than a full statement's at a time.
+  std::vector<std::string> Memos, References, Records;
+  for (int I = 0; I < 70; ++I) Memos.push_back(std::string(300000, static_cast<char>('a' + I % 26)) + std::to_string(I));
+  const std::string Blobs = BuildBlobFile(Memos, References);
+  for (int I = 0; I < 70; ++I)
+    Records.push_back(EncodeLong(I) + EncodeBlobField(Memos[static_cast<size_t>(I)], References[static_cast<size_t>(I)], 5));
+  WriteFileBytes(Folder.Path() / "big.db", BuildParadoxTable({{4, 4, "Id"}, {12, 15, "Memo"}}, Records));
+  WriteFileBytes(Folder.Path() / "big.mb", Blobs);
+  const TRun R = Dump({u"--sqlite", Output, Folder / u"big.db"});
+  ASSERT_EQ(R.Code, 0) << R.Err;
+  TDatabase Database(Output);
+  EXPECT_EQ(Database.JsonRows("SELECT * FROM big"), JsonRecords(Folder / u"big.db"));
+  EXPECT_EQ(Database.JsonRows("SELECT count(*), sum(length(Memo)) FROM big"), std::vector<std::string>{"[70,21000130]"});
 }

@@ -7,7 +7,8 @@
 #     the reader against pxlib doing the same work, and against reading the file's bytes once;
 #     PdxDump's JSON and CSV against pxlib reading the table and printing the same (goal: 10
 #     times faster); PdxDump --sqlite writing it into a new SQLite database (goal: within 1.5
-#     times PdxDump's own JSON dump of it);
+#     times PdxDump's own JSON dump of it), and SQLite alone making that database from values made
+#     before (the least --sqlite can take);
 #  3. a table of 100,000 records with memos, binary blobs and BCD, and its blob file, written by
 #     pxlib: every value read, blobs included, and PdxDump's whole output, against pxlib.
 #   bash bench/paradox/run.sh     (after: cmake --preset bench && cmake --build --preset bench)
@@ -63,10 +64,12 @@ if [ -x "$bin/PxlibBench" ]; then
   line=$("$bin/PxlibBench" print-json "$work/px200k.db" 9); echo "$line"; pxjson=$(median <<<"$line")
   line=$("$bin/PxlibBench" print-csv "$work/px200k.db" 9); echo "$line"; pxcsv=$(median <<<"$line")
   line=$("$bin/PdxReadBench" "$work/px200k.db" 9 --sqlite); echo "$line"; sqlite=$(median <<<"$line")
+  line=$("$bin/PdxReadBench" "$work/px200k.db" 9 --sqlite-floor); echo "$line"; floor=$(median <<<"$line")
   "$bin/PdxReadBench" "$work/px200k.db" 9 --sql
   echo "JSON: pxlib printing it takes $(ratio "$pxjson" "$json") times PdxDump's time (goal: 10 or more)"
   echo "CSV: pxlib printing it takes $(ratio "$pxcsv" "$csv") times PdxDump's time (goal: 10 or more)"
   echo "--sqlite takes $(ratio "$sqlite" "$json") times PdxDump's JSON dump (goal: 1.5 at most)"
+  echo "SQLite alone, with the values made before, takes $(ratio "$floor" "$json") times the JSON dump: the least --sqlite can take"
 
   "$bin/PxlibBench" write-memos "$work/memos.db" 100000
   echo "100,000 records with memos written by pxlib: $(stat -c %s "$work/memos.db") + $(stat -c %s "$work/memos.mb") bytes"

@@ -1,5 +1,7 @@
 #include "platform/Console.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -17,5 +19,9 @@ void Write(std::FILE* AFile, const Text& AText) {
 
 void WriteStandardOutput(const Text& AText) { Write(stdout, AText); }
 void WriteStandardError(const Text& AText) { Write(stderr, AText); }
+
+// Standard output carries bytes as they are.
+void KeepStandardOutputBytes() {}
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
 }  // namespace platform

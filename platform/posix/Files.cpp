@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/Exceptions.h"
@@ -95,6 +96,32 @@ Text MatchFileNameCase(const Text& APath) {
   }
   ::closedir(Dir);
   return Best.empty() ? APath : Folder + Best;
+}
+
+bool native::CreateNewFile(const Text& APath) {
+  const int Fd = ::open(NativePath(APath).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return Fd >= 0 && ::close(Fd) == 0;
+}
+
+bool native::MoveNewFileIntoPlace(const Text& AFrom, const Text& ATo) {
+  const std::string From = NativePath(AFrom), To = NativePath(ATo);
+  {
+    // The content on the disk before the name: a crash leaves no part of it under ATo.
+    TScopedFd Fd(::open(From.c_str(), O_RDONLY | O_CLOEXEC));
+    if (Fd.Get() < 0 || ::fsync(Fd.Get()) != 0) return false;
+  }
+  if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot rename so: a second name, which cannot take
+    // one in use either, then the first removed.
+    if (::link(From.c_str(), To.c_str()) != 0) return false;
+    ::unlink(From.c_str());
+  }
+  const size_t Slash = To.rfind('/');
+  const std::string Folder = Slash == std::string::npos ? "." : To.substr(0, Slash == 0 ? 1 : Slash);
+  TScopedFd Directory(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (Directory.Get() >= 0) ::fsync(Directory.Get());
+  return true;
 }
 
 std::unique_ptr<TStream> native::OpenFileForReading(const Text& APath) {

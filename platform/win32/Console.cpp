@@ -1,5 +1,9 @@
 #include "platform/Console.h"
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <string>
 
 #include "platform/win32/WindowsSupport.h"
@@ -24,5 +28,8 @@ void Write(DWORD AHandle, const Text& AText) {
 
 void WriteStandardOutput(const Text& AText) { Write(STD_OUTPUT_HANDLE, AText); }
 void WriteStandardError(const Text& AText) { Write(STD_ERROR_HANDLE, AText); }
+
+void KeepStandardOutputBytes() { _setmode(_fileno(stdout), _O_BINARY); }
+bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 }  // namespace platform

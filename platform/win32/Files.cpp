@@ -93,6 +93,23 @@ bool native::FileExists(const Text& APath) {
 // Windows matches names without regard to letter case already.
 Text MatchFileNameCase(const Text& APath) { return APath; }
 
+bool native::CreateNewFile(const Text& APath) {
+  const HANDLE Handle =
+      ::CreateFileW(win32::Wide(APath), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return Handle != INVALID_HANDLE_VALUE && ::CloseHandle(Handle) != FALSE;
+}
+
+bool native::MoveNewFileIntoPlace(const Text& AFrom, const Text& ATo) {
+  {
+    // The content on the disk before the name: a crash leaves no part of it under ATo.
+    const TScopedHandle File(::CreateFileW(win32::Wide(AFrom), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!File.IsValid() || !::FlushFileBuffers(File.Get())) return false;
+  }
+  // Without MOVEFILE_REPLACE_EXISTING a file of that name stays, and the move fails.
+  return ::MoveFileExW(win32::Wide(AFrom), win32::Wide(ATo), MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
 std::unique_ptr<TStream> native::OpenFileForReading(const Text& APath) {
   HANDLE Handle = ::CreateFileW(win32::Wide(APath), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);

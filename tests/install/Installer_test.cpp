@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,6 +166,44 @@ void WriteString(const std::wstring& AKey, const std::wstring& AName, const std:
   ::RegSetValueExW(Key, AName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(AValue.c_str()),
                    static_cast<DWORD>((AValue.size() + 1) * sizeof(wchar_t)));
   ::RegCloseKey(Key);
+}
+
+// What a program's PE header tells of how it was built: its link time, and
+// whether it still carries symbols or debug sections. A name longer than a
+// section name's 8 bytes is "/N": at offset N of the strings after the symbols.
+struct TBuildTraces {
+  uint32_t TimeStamp = 0;
+  uint32_t Symbols = 0;
+  std::vector<std::string> DebugSections;
+};
+
+std::optional<TBuildTraces> ReadBuildTraces(const std::string& AProgram) {
+  const auto At = [&](size_t AOffset, size_t ASize) {
+    uint32_t Value = 0;
+    for (size_t I = ASize; I-- > 0;) Value = Value << 8 | static_cast<unsigned char>(AProgram.at(AOffset + I));
+    return Value;
+  };
+  try {
+    const size_t Coff = At(0x3C, 4) + 4;
+    if (AProgram.compare(Coff - 4, 4, std::string("PE\0\0", 4)) != 0) return std::nullopt;
+    TBuildTraces Traces;
+    Traces.TimeStamp = At(Coff + 4, 4);
+    Traces.Symbols = At(Coff + 12, 4);
+    const size_t Strings = At(Coff + 8, 4) + 18 * size_t{Traces.Symbols};
+    const size_t Sections = Coff + 20 + At(Coff + 16, 2);
+    for (size_t I = 0; I < At(Coff + 2, 2); ++I) {
+      std::string Name = AProgram.substr(Sections + I * 40, 8);
+      Name = Name.substr(0, Name.find('\0'));
+      if (Name.starts_with("/")) {
+        const size_t Start = Strings + std::stoul(Name.substr(1));
+        Name = AProgram.substr(Start, AProgram.find('\0', Start) - Start);
+      }
+      if (Name.starts_with(".debug")) Traces.DebugSections.push_back(Name);
+    }
+    return Traces;
+  } catch (const std::logic_error&) {  // out of the file's bytes, or "/N" without a number
+    return std::nullopt;
+  }
 }
 
 class Installer : public ::testing::Test {
@@ -559,6 +599,24 @@ TEST_F(Installer, TheFinishPageOpensTheSettingsFile) {
   ASSERT_EQ(::WaitForSingleObject(Again.Get(), CeilingMs), WAIT_OBJECT_0);
   EXPECT_EQ(WindowTitledWith(L"Start_Kalventra"), nullptr) << "opened although unchecked";
 
+  ASSERT_EQ(Uninstall(), 0u);
+  ExpectNothingLeft();
+}
+
+// The programs a release ships: stripped, without a link time, the very
+// files of the build's release folder.
+TEST_F(Installer, TheInstalledProgramsAreTheReleasesStrippedOnes) {
+  ASSERT_EQ(Setup(Folder), 0u);
+  for (const wchar_t* Each : {L"Start_Kalventra.exe", L"PdxDump.exe", L"ExplainLaunch.exe"}) {
+    SCOPED_TRACE(Utf8(Each));
+    const std::string Installed = ReadFileBytes(Folder / Each);
+    EXPECT_EQ(Installed, ReadFileBytes(BesideUs(L"..") / L"release" / Each));
+    const std::optional<TBuildTraces> Traces = ReadBuildTraces(Installed);
+    ASSERT_TRUE(Traces) << "no PE header";
+    EXPECT_EQ(Traces->TimeStamp, 0u);
+    EXPECT_EQ(Traces->Symbols, 0u);
+    EXPECT_EQ(Traces->DebugSections, std::vector<std::string>());
+  }
   ASSERT_EQ(Uninstall(), 0u);
   ExpectNothingLeft();
 }

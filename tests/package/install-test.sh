@@ -85,6 +85,8 @@ for file in /usr/share/applications/kalventra-launcher.desktop /usr/share/mime/p
   /usr/share/doc/kalventra-launcher/changelog.gz; do
   check "$file" test -f "$root$file"
 done
+check "the Windows launcher's installer is there, a Windows program" \
+  test "$(head -c 2 "$root/usr/share/kalventra-launcher/windows/Kalventra-Launcher-setup.exe" 2>/dev/null)" = MZ
 check "the desktop entry is valid" quiet in_root desktop-file-validate /usr/share/applications/kalventra-launcher.desktop
 check "PdxDump runs" quiet in_root PdxDump --help
 check "ExplainLaunch reads the settings file in /etc" grep -q '/etc/kalventra-launcher/Start_Kalventra.ini' \
@@ -158,6 +160,8 @@ message=$(cat "$scratch/refused.log")
 check "the launch is refused (exit code 1)" test "$status" -eq 1
 check "the message names the prefix, what to install and the settings file in /etc" grep -qF \
   '"/root/empty" ($WINEPREFIX, the default prefix for wineprefix=default in /etc/kalventra-launcher/Start_Kalventra.ini) is not a Wine prefix: it has no system.reg and dosdevices. Install the suite and the Windows launcher into the prefix first' \
+  <<<"$message" || echo "  it said: $message"
+check "and the command that makes the prefix" grep -qF "Make it with: WINEPREFIX='/root/empty' wineboot" \
   <<<"$message" || echo "  it said: $message"
 check "nothing was started" test ! -e "$root/tmp/wine-record"
 

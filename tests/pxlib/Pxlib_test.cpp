@@ -25,7 +25,7 @@ TEST(PxlibTables, ReadBackWhatPxlibWrote) {
   EXPECT_EQ(Table.FieldInfos(1)->TypeName(), u"Alpha");
   EXPECT_EQ(Table.FieldIndex(u"amount"), 2);
   EXPECT_EQ(Table.RecordCount(), 1000);
-  FormatSettings = TFormatSettings();
+  FormatSettings() = TFormatSettings();
   for (const int I : {0, 1, 499, 999}) {
     TPdxRecord* Record = Table.RecordInfo(I);
     ASSERT_NE(Record, nullptr) << I;

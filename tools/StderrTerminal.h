@@ -1,3 +1,0 @@
-#pragma once
-// Whether standard error is a terminal, where a person watches it.
-bool StderrIsTerminal();

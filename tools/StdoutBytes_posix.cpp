@@ -1,4 +1,0 @@
-#include "tools/StdoutBytes.h"
-
-// Standard output carries bytes as they are.
-void WriteStdoutAsBytes() {}
