@@ -200,7 +200,11 @@ bool SameValue(sqlite3_stmt* AExpected, sqlite3_stmt* AActual, int AColumn) {
   return true;
 }
 
-std::string Quoted(const char* AText) { return AText == nullptr ? std::string("(none)") : "\"" + std::string(AText) + "\""; }
+std::string Quoted(const char* AText) {
+  if (AText == nullptr) return "(none)";
+  std::string Result(1, '"');
+  return (Result += AText) += '"';
+}
 
 // The first difference between what the query AQuery gives in the two
 // databases, of its column names, declared types and rows in order; ARows
