@@ -31,7 +31,10 @@ namespace {
 class TIniWritesFail final : public platform::TFileServicesWrapper {
  public:
   TIniWritesFail() : TFileServicesWrapper(platform::SystemFileServices()) {}
-  bool WriteIniValue(const Text&, const Text&, const Text&, const Text&) override { return false; }
+  bool WriteIniValue(const Text&, const Text&, const Text&, const Text&, platform::TProfileWrite& AWrite) override {
+    AWrite.Reason = u"No space left on device";
+    return false;
+  }
 };
 
 // A launch of a project of version 1020 (so SONDRAVE.INI is written) with
@@ -163,6 +166,10 @@ TEST_F(HeldStart, AStartTheSystemRefusesIsReportedWhereItIsRefused) {
     Fake.HoldResult = C.Hold;
     Fake.ReleaseResult = C.Release;
     Fake.StartResult = C.Start;
+    bool WrittenWhileAsked = false;
+    Fake.WhileDialogShows = [&] {
+      if (Fake.Dialogs.size() == 1) WrittenWhileAsked = fs::exists(LegacyIni());
+    };
     EXPECT_EQ(Launch(), C.Outcome) << C.Name;
     EXPECT_EQ(Fake.Steps, C.Expected) << C.Name;
     if (C.Outcome == "exit 1") {
@@ -170,9 +177,81 @@ TEST_F(HeldStart, AStartTheSystemRefusesIsReportedWhereItIsRefused) {
       EXPECT_EQ(Fake.Dialogs.back().Kind, platform::TMsgDlgType::Error) << C.Name;
       EXPECT_EQ(Fake.Dialogs.back().Message, Message) << C.Name;
     }
-    // Written only once the program was there to read it.
-    EXPECT_EQ(fs::exists(LegacyIni()), C.Expected.size() > 2) << C.Name;
+    // Written only once the program was there to read it, and put back as
+    // it was (here: no file) when it did not start after all.
+    EXPECT_EQ(WrittenWhileAsked, C.Expected.size() > 2) << C.Name;
+    EXPECT_EQ(fs::exists(LegacyIni()), C.Outcome == "exit 0") << C.Name;
     // A program refused at its release does not stay behind, suspended.
     EXPECT_FALSE(Listed(Fake.HeldProcessId)) << C.Name;
   }
+}
+
+// A start that fails after SONDRAVE.INI was written leaves the file as the
+// launch found it, byte for byte, before the failure is shown; one that
+// cannot be put back is named in the report.
+TEST_F(HeldStart, AStartThatFailsAfterTheWritePutsTheLegacyFileBack) {
+  const platform::TStartResult Refused{false, u"A DLL it needs was not found (0xC0000135)."};
+  const std::string Before = "; the user's own\r\n[Directories]\r\nDatabaseDir=D:\\Elsewhere\\\r\n[Other]\r\nk=v";
+  struct Case {
+    const char* Name;
+    bool Holds;
+    std::optional<std::string> Start;
+  };
+  const Case Cases[] = {
+      {"released, then ended by the loader", true, Before},
+      {"started, then ended by the loader", false, Before},
+      {"no file before", true, std::nullopt},
+  };
+  for (const Case& C : Cases) {
+    fs::remove(LegacyIni());
+    if (C.Start) WriteFileBytes(LegacyIni(), *C.Start);
+    Fake.Steps.clear();
+    Fake.Dialogs.clear();
+    Fake.Processes = {{7, ToText(Root.Path() / "running" / "KALVENTRA.EXE")}};
+    Fake.HoldsPrograms = C.Holds;
+    Fake.ReleaseResult = C.Holds ? Refused : platform::TStartResult{true, Text()};
+    Fake.StartResult = C.Holds ? platform::TStartResult{true, Text()} : Refused;
+    std::optional<std::string> WhenShown;
+    bool Asked = false, Rewritten = false;
+    Fake.WhileDialogShows = [&] {
+      if (!Asked) {
+        Asked = true;
+        Rewritten = fs::exists(LegacyIni()) && testing_support::ReadFileBytes(LegacyIni()) != C.Start.value_or("");
+        return;
+      }
+      WhenShown = fs::exists(LegacyIni()) ? std::optional(testing_support::ReadFileBytes(LegacyIni())) : std::nullopt;
+    };
+    EXPECT_EQ(Launch(), "exit 1") << C.Name;
+    EXPECT_TRUE(Rewritten) << C.Name;
+    ASSERT_EQ(Fake.Dialogs.size(), 2u) << C.Name;
+    EXPECT_NE(Fake.Dialogs[1].Message.find(Refused.Reason), Text::npos) << C.Name;
+    EXPECT_EQ(WhenShown, C.Start) << C.Name;
+    EXPECT_EQ(fs::exists(LegacyIni()) ? std::optional(testing_support::ReadFileBytes(LegacyIni())) : std::nullopt,
+              C.Start)
+        << C.Name;
+  }
+
+  // Putting it back fails too: the report says so, with the reason.
+  class TPutBackFails final : public platform::TFileServicesWrapper {
+   public:
+    TPutBackFails() : TFileServicesWrapper(platform::SystemFileServices()) {}
+    bool PutIniFileBack(const Text&, const platform::TProfileWrite&, Text& AReason) override {
+      AReason = u"No space left on device";
+      return false;
+    }
+  } Failing;
+  const platform::TScopedFileServices Files(Failing);
+  WriteFileBytes(LegacyIni(), Before);
+  Fake.Dialogs.clear();
+  Fake.Processes = {{7, ToText(Root.Path() / "running" / "KALVENTRA.EXE")}};
+  Fake.WhileDialogShows = nullptr;
+  Fake.HoldsPrograms = true;
+  Fake.ReleaseResult = Refused;
+  EXPECT_EQ(Launch(), "exit 1");
+  ASSERT_EQ(Fake.Dialogs.size(), 2u);
+  EXPECT_NE(Fake.Dialogs[1].Message.find(u"\"" + ToText(LegacyIni()) +
+                                         u"\" was written for this start and could not be put back as it was: No "
+                                         u"space left on device"),
+            Text::npos)
+      << TextToUtf8(Fake.Dialogs[1].Message);
 }

@@ -47,6 +47,10 @@ Text LegacyWriteFailureMessage(const Text& AFile, const Text& AProblem) {
   return AProblem.empty() ? Failure : Failure + u": " + AProblem;
 }
 
+Text LegacyNotPutBackMessage(const Text& AFile, const Text& AReason) {
+  return u"\"" + AFile + u"\" was written for this start and could not be put back as it was: " + AReason;
+}
+
 Text UnrecordableFolderNameProblem() {
   return u"The project folder's name cannot be written in the system's ANSI code page, and it has no short form "
          u"that can.";

@@ -27,6 +27,9 @@ Text StartFailureMessage(const Text& AProgram, int32_t AVersion, const Text& ASe
                          const Text& AReason);
 // SONDRAVE.INI cannot take the project folder, and why.
 Text LegacyWriteFailureMessage(const Text& AFile, const Text& AProblem);
+// SONDRAVE.INI, written for a start that then failed, could not be put
+// back as it was, and why.
+Text LegacyNotPutBackMessage(const Text& AFile, const Text& AReason);
 // Why a project folder's name cannot be recorded for the older programs:
 // it does not survive the ANSI code page, or it holds a line break.
 Text UnrecordableFolderNameProblem();

@@ -1,5 +1,7 @@
 #include "launcher/LaunchSequence.h"
 
+#include <optional>
+
 #include "base/SessionIdentity.h"
 #include "core/Conversions.h"
 #include "core/Exceptions.h"
@@ -37,14 +39,14 @@ void ShowError(const Text& AMessage) {
   platform::Services().MessageDialog(AMessage, platform::TMsgDlgType::Error, platform::mbOK, 0, -1, -1, Text());
 }
 
-// Records the project folder in SONDRAVE.INI for the older suite programs.
-// A file that cannot be written ends the program through the error report.
-void WriteLegacySettings(const TLegacyFacts& ALegacy) {
+// Records the project folder in SONDRAVE.INI for the older suite programs,
+// through ASettings, which can put the file back. A file that cannot be
+// written ends the program through the error report.
+void WriteLegacySettings(const TLegacyFacts& ALegacy, TIniFile& ASettings) {
   // Where the Windows folder stands in for a user's folder, it may not be
   // there yet.
   platform::ForceFolder(platform::ExtractFilePath(ALegacy.File));
-  TIniFile Settings(ALegacy.File);
-  Settings.WriteString(Text(LegacySettingsSection), Text(LegacySettingsKey), ALegacy.Value);
+  ASettings.WriteString(Text(LegacySettingsSection), Text(LegacySettingsKey), ALegacy.Value);
 }
 
 // Shows where the plan stops, as its row says, and ends the program with
@@ -68,11 +70,17 @@ void ShowStop(const TLaunchPlan& APlan) {
   if (Row.ExitCode != 0) throw TProgramEnd{Row.ExitCode};
 }
 
-// A start the system refused: reported, and the program ends with exit
-// code 1.
-[[noreturn]] void ReportStartFailure(const TLaunchPlan& APlan, const Text& AReason) {
-  ShowError(StartFailureMessage(APlan.Program, APlan.Identifier.Version, APlan.Settings.File,
-                                APlan.Settings.Match.LineNumber, AReason));
+// A start the system refused: SONDRAVE.INI, when it was written for it, is
+// put back as it was (the older programs would otherwise open a project
+// nobody opened); then the failure is reported, and the program ends with
+// exit code 1.
+[[noreturn]] void ReportStartFailure(const TLaunchPlan& APlan, const Text& AReason, TIniFile* AWritten = nullptr) {
+  Text Message = StartFailureMessage(APlan.Program, APlan.Identifier.Version, APlan.Settings.File,
+                                     APlan.Settings.Match.LineNumber, AReason);
+  Text NotPutBack;
+  if (AWritten != nullptr && !AWritten->Restore(NotPutBack))
+    Message += u" " + LegacyNotPutBackMessage(AWritten->FileName(), NotPutBack);
+  ShowError(Message);
   throw TProgramEnd{1};
 }
 
@@ -168,9 +176,9 @@ TSessionsLeft CloseRunningSessions(const std::vector<TSessionFacts>& ASessions, 
   return Left;
 }
 
-void LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram) {
+void LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram, TIniFile* AWritten) {
   const platform::TStartResult Result = AProgram.Release();
-  if (!Result.Started) ReportStartFailure(APlan, Result.Reason);
+  if (!Result.Started) ReportStartFailure(APlan, Result.Reason, AWritten);
 }
 
 void RunLaunchSequence(const std::vector<Text>& AParameters) {
@@ -187,9 +195,10 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
   // every way out that starts nothing.
   THeldStart Program(Plan.Start);
   if (!Program.Created().Started) ReportStartFailure(Plan, Program.Created().Reason);
-  if (Plan.Legacy.Needed) WriteLegacySettings(Plan.Legacy);
+  std::optional<TIniFile> Legacy;
+  if (Plan.Legacy.Needed) WriteLegacySettings(Plan.Legacy, Legacy.emplace(Plan.Legacy.File));
   if (!RunningSessionStep(Plan, Program.ProcessId())) return;
-  LaunchExecutable(Plan, Program);
+  LaunchExecutable(Plan, Program, Legacy ? &*Legacy : nullptr);
 }
 
 int RunProgram() {

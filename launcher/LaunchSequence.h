@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "launcher/HeldStart.h"
 #include "launcher/LaunchPlan.h"
+#include "platform/IniFile.h"
 
 namespace Start_Kalventra {
 
@@ -51,9 +52,11 @@ TSessionsLeft CloseRunningSessions(const std::vector<TSessionFacts>& ASessions, 
 bool RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId = 0);
 
 // Starts the planned program: lets the held one run, or starts it where
-// nothing could be held. A start that fails is reported and ends the
-// program with exit code 1.
-void LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram);
+// nothing could be held, and sees it run or end. A start that fails (the
+// system refused it, or the program ended with the loader's failure before
+// it ran) puts SONDRAVE.INI back as AWritten found it, is reported and ends
+// the program with exit code 1.
+void LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram, TIniFile* AWritten = nullptr);
 
 // Runs the Windows launcher in the Wine prefix to its end, and ends the
 // program with the exit code of the outcome it reported (WineHandOver.h);

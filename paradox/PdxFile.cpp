@@ -84,26 +84,8 @@ bool HoldsTableNameArea(const std::vector<uint8_t>& AArea, size_t AGot) {
 // ---- TPdxFieldInfo
 
 Text TPdxFieldInfo::TypeName() const {
-  switch (FTypeVal) {
-    case ftAlpha: return u"Alpha";
-    case ftDate: return u"Date";
-    case ftShort: return u"Short";
-    case ftLong: return u"Long";
-    case ftCurrency: return u"Currency";
-    case ftNumber: return u"Number";
-    case ftLogical: return u"Logical";
-    case ftMemoBlob: return u"MemoBlob";
-    case ftBLOb: return u"BLOb";
-    case ftFormattedBlob: return u"FormattedBlob";
-    case ftOLE: return u"OLE";
-    case ftGraphic: return u"Graphic";
-    case ftTime: return u"Time";
-    case ftTimestamp: return u"Timestamp";
-    case ftAutoInc: return u"AutoInc";
-    case ftBCD: return u"BCD";
-    case ftBytes: return u"Bytes";
-    default: return u"Unknown";
-  }
+  const TPdxFieldTypeRow* Row = PdxFieldType(FTypeVal);
+  return Text(Row != nullptr ? Row->Name : UnknownPdxFieldType.Name);
 }
 
 // ---- TPdxFile

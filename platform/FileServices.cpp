@@ -15,9 +15,12 @@ class TSystemFileServices final : public TFileServices {
   std::unique_ptr<TStream> OpenFileForReading(const Text& APath) override {
     return native::OpenFileForReading(APath);
   }
-  bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey,
-                     const Text& AValue) override {
-    return native::WriteIniValue(AFileName, ASection, AKey, AValue);
+  bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue,
+                     TProfileWrite& AWrite) override {
+    return native::WriteIniValue(AFileName, ASection, AKey, AValue, AWrite);
+  }
+  bool PutIniFileBack(const Text& AFileName, const TProfileWrite& AWrite, Text& AReason) override {
+    return native::PutIniFileBack(AFileName, AWrite, AReason);
   }
   bool RemoveFile(const Text& APath) override { return native::RemoveFile(APath); }
   bool CreateNewFile(const Text& APath) override { return native::CreateNewFile(APath); }
@@ -55,8 +58,13 @@ std::unique_ptr<TStream> OpenFileForReading(const Text& APath) { return FileServ
 
 void LoadFromFile(TMemoryStream& AStream, const Text& APath) { FileServices().LoadFromFile(AStream, APath); }
 
-bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue) {
-  return FileServices().WriteIniValue(AFileName, ASection, AKey, AValue);
+bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue,
+                   TProfileWrite& AWrite) {
+  return FileServices().WriteIniValue(AFileName, ASection, AKey, AValue, AWrite);
+}
+
+bool PutIniFileBack(const Text& AFileName, const TProfileWrite& AWrite, Text& AReason) {
+  return FileServices().PutIniFileBack(AFileName, AWrite, AReason);
 }
 
 bool RemoveFile(const Text& APath) { return FileServices().RemoveFile(APath); }

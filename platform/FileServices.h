@@ -9,6 +9,7 @@
 #include "core/MemoryStream.h"
 #include "core/Stream.h"
 #include "core/Text.h"
+#include "platform/IniFile.h"
 
 namespace platform {
 
@@ -30,10 +31,13 @@ class TFileServices {
   // EReadError when fewer bytes arrive than the file holds. Made of
   // OpenFileForReading and the stream's reads, so a fault in either shows.
   virtual void LoadFromFile(TMemoryStream& AStream, const Text& APath);
-  // Writes one value of a profile (INI) file, every other line kept; false
-  // when the file cannot be written, and then the file is as it was.
-  virtual bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey,
-                             const Text& AValue) = 0;
+  // Writes one value of a profile (INI) file, every other line kept, the
+  // file replaced whole; false when the file cannot be written, and then
+  // the file is as it was. AWrite keeps what it found, or says why it failed.
+  virtual bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue,
+                             TProfileWrite& AWrite) = 0;
+  // Puts the file back as that write found it; false with the reason.
+  virtual bool PutIniFileBack(const Text& AFileName, const TProfileWrite& AWrite, Text& AReason) = 0;
   // Deletes a file (a link itself, not what it names); false on failure.
   virtual bool RemoveFile(const Text& APath) = 0;
   // See Files.h.
@@ -58,9 +62,12 @@ class TFileServicesWrapper : public TFileServices {
   }
   // LoadFromFile is not forwarded: it stays made of this wrapper's own
   // OpenFileForReading, so an override of that one reaches it too.
-  bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey,
-                     const Text& AValue) override {
-    return FTarget.WriteIniValue(AFileName, ASection, AKey, AValue);
+  bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue,
+                     TProfileWrite& AWrite) override {
+    return FTarget.WriteIniValue(AFileName, ASection, AKey, AValue, AWrite);
+  }
+  bool PutIniFileBack(const Text& AFileName, const TProfileWrite& AWrite, Text& AReason) override {
+    return FTarget.PutIniFileBack(AFileName, AWrite, AReason);
   }
   bool RemoveFile(const Text& APath) override { return FTarget.RemoveFile(APath); }
   bool CreateNewFile(const Text& APath) override { return FTarget.CreateNewFile(APath); }

@@ -6,12 +6,15 @@
 
 #include "core/Stream.h"
 #include "core/Text.h"
+#include "platform/IniFile.h"
 
 namespace platform::native {
 
 bool FileExists(const Text& APath);
 std::unique_ptr<TStream> OpenFileForReading(const Text& APath);
-bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue);
+bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue,
+                   TProfileWrite& AWrite);
+bool PutIniFileBack(const Text& AFileName, const TProfileWrite& AWrite, Text& AReason);
 bool RemoveFile(const Text& APath);
 bool CreateNewFile(const Text& APath);
 bool MoveNewFileIntoPlace(const Text& AFrom, const Text& ATo);

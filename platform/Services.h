@@ -83,6 +83,11 @@ enum class TProcessAccess { List, End };
 
 enum class TWaitResult { Ended, TimedOut, Failed };
 
+// How long a started program is watched before it counts as running: a
+// program the loader refuses ends within it, and a console program never
+// waits for input. Windows watches longer where its own start was slow.
+constexpr uint32_t StartWaitMilliseconds = 1500;
+
 class TSystemServices {
  public:
   virtual ~TSystemServices() = default;
@@ -98,7 +103,11 @@ class TSystemServices {
   // Whether the system would run the program file, found out without
   // running it (ProgramFormat.h): false with the system's reason.
   virtual TStartResult CheckProgram(const Text& AProgram) = 0;
-  // Starts the program and returns at once, without waiting for it.
+  // Starts the program and sees it start: returns once it runs (waits for
+  // input, or is still alive after StartWaitMilliseconds) or has ended. One
+  // that ended with the system loader's failure (a library it needs is
+  // missing, say) never ran: the result says it did not start, and why.
+  // Any other end is a program that ran.
   virtual TStartResult StartProgram(const TProgramStart& AStart) = 0;
   // The start in two halves: the system creates the program, so that a
   // start it refuses is known before anything else is done, and holds it
@@ -106,8 +115,8 @@ class TSystemServices {
   // program (Linux), nothing is created and AHeld stays empty: StartProgram
   // starts it once the launch goes ahead.
   virtual TStartResult HoldProgram(const TProgramStart& AStart, THeldProgram& AHeld) = 0;
-  // Lets the held program run; when it cannot, the program is ended and
-  // the result says why.
+  // Lets the held program run and sees it start, as StartProgram does; when
+  // it cannot run, the program is ended and the result says why.
   virtual TStartResult ReleaseProgram(const THeldProgram& AHeld) = 0;
   // Ends the held program before it ran, and waits a while for it to go.
   virtual void AbandonProgram(const THeldProgram& AHeld) = 0;

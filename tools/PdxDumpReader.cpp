@@ -59,9 +59,12 @@ TPdxValueReader::TPdxValueReader(TPdxFile& ATable, TPdxBlobFile* ABlobs, std::st
   std::vector<std::string> Stored;
   for (int32_t I = 0; I < FTable.FieldCount(); ++I) Stored.push_back(FText.Utf8(FTable.FieldInfos(I)->StoredName()));
   FNames = UniqueFieldNames(Stored);
-  for (int32_t I = 0; I < FTable.FieldCount(); ++I)
-    FLayouts.push_back({FTable.FieldOffset(I), FTable.FieldLength(I), FTable.FieldInfos(I)->TypeVal(),
-                        FTable.FieldInfos(I)->FieldSize()});
+  for (int32_t I = 0; I < FTable.FieldCount(); ++I) {
+    const uint8_t TypeVal = FTable.FieldInfos(I)->TypeVal();
+    const TPdxFieldTypeRow* Type = PdxFieldType(TypeVal);
+    FLayouts.push_back({FTable.FieldOffset(I), FTable.FieldLength(I), TypeVal,
+                        (Type != nullptr ? *Type : UnknownPdxFieldType).Storage, FTable.FieldInfos(I)->FieldSize()});
+  }
   if (!FText.Known())
     FErr << "PdxDump: " << NoConversionFor(std::to_string(TextCodePage(ATable, AOptions)))
          << "; texts are read through the ANSI code page\n";
@@ -140,8 +143,7 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, i
   }
   const uint8_t* Raw = FField.data();
   if (std::all_of(FField.begin(), FField.end(), [](uint8_t B) { return B == 0; })) return Set(TPdxValueKind::Null);
-  const uint8_t Type = Layout.TypeVal;
-  if (IsBlobType(Type)) return BlobValue(ARecord, AField, Type);
+  if (Layout.Storage == TPdxStorage::Blob) return BlobValue(ARecord, AField, Layout.TypeVal);
   // Integers are stored most significant byte first, the first byte's top
   // bit flipped; a field of another width than the type's gives its last
   // bytes, as the record's own decoding does.
@@ -152,24 +154,22 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, i
   };
   const auto Integer = [&]() -> int64_t { return static_cast<int32_t>(Tail(4)); };
   FValue.Text.clear();
-  if (Type == ftAlpha) {
+  if (Layout.Storage == TPdxStorage::Text) {
     FText.AppendUtf8(UpToZero(Raw, Length), FValue.Text);
     return Made(TPdxValueKind::Text);
   }
   if (AInto != nullptr) FInto = AInto;
   std::string& Into = *FInto;
-  switch (Type) {
-    case ftShort:
+  switch (Layout.Storage) {
+    case TPdxStorage::Integer16:
       FValue.Integer = static_cast<int16_t>(static_cast<uint16_t>(Tail(2)));
       if (FNumberTexts) AppendInteger(Into, FValue.Integer);
       return Made(TPdxValueKind::Integer);
-    case ftLong:
-    case ftAutoInc:
+    case TPdxStorage::Integer32:
       FValue.Integer = Integer();
       if (FNumberTexts) AppendInteger(Into, FValue.Integer);
       return Made(TPdxValueKind::Integer);
-    case ftNumber:
-    case ftCurrency: {
+    case TPdxStorage::Float64: {
       if (Length < 8) break;
       FValue.Real = DecodeDouble(Raw);
       if (!std::isfinite(FValue.Real)) {
@@ -179,27 +179,31 @@ const TPdxValue& TPdxValueReader::Read(int32_t ARecord, const uint8_t* ABytes, i
       if (FNumberTexts) AppendNumber(Into, FValue.Real);
       return Made(TPdxValueKind::Real);
     }
-    case ftDate:
+    case TPdxStorage::Date:
       AppendDate(Into, Integer());
       return Made(TPdxValueKind::Text, true);
-    case ftTime:
+    case TPdxStorage::Time:
       AppendTime(Into, Integer());
       return Made(TPdxValueKind::Text, true);
-    case ftTimestamp:
+    case TPdxStorage::Timestamp:
       if (Length < 8) break;
       AppendTimestamp(Into, DecodeDouble(Raw));
       return Made(TPdxValueKind::Text, true);
-    case ftLogical:
+    case TPdxStorage::Logical:
       FValue.Integer = (Raw[0] & 0x7F) != 0 ? 1 : 0;
       if (FNumberTexts) Into += FValue.Integer != 0 ? "true" : "false";
       return Made(TPdxValueKind::Logical);
-    case ftBCD: {
+    case TPdxStorage::Decimal: {
       if (!AppendBcd(Into, Raw, Layout.Decimals)) {
         FInto = &FValue.Text;
         return Problem(ARecord, AField, "not a BCD number: " + HexText(Raw, Length));
       }
       return Made(TPdxValueKind::Decimal);
     }
+    case TPdxStorage::Text:
+    case TPdxStorage::Blob:
+    case TPdxStorage::Bytes:
+      break;
   }
   FInto = &FValue.Text;
   return SetBytes(FField);

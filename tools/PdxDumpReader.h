@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "paradox/PdxBlobFile.h"
+#include "paradox/PdxFieldTypes.h"
 #include "paradox/PdxFile.h"
 #include "tools/PdxDumpText.h"
 
@@ -108,6 +109,7 @@ class TPdxValueReader {
   struct TLayout {
     int32_t Offset, Length;
     uint8_t TypeVal;
+    TPdxStorage Storage;
     uint8_t Decimals;
   };
   std::vector<TLayout> FLayouts;

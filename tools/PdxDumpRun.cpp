@@ -28,15 +28,13 @@ constexpr const char* Usage =
     "                 as a text '...' (exact), blobs X'...'; a number whose shortest text\n"
     "                 SQLite would read as another double as an exact expression,\n"
     "                 (CAST(-5 AS REAL) / 2)\n"
-    "  --sql=postgresql  the same for PostgreSQL: columns TEXT, SMALLINT, INTEGER, DOUBLE\n"
-    "                 PRECISION, DATE, TIME, TIMESTAMP, BOOLEAN, NUMERIC(32,decimals) and BYTEA;\n"
-    "                 control characters as \\xNN in E'...', blobs '\\x...'; a date or time\n"
+    "  --sql=postgresql  the same for PostgreSQL, with its columns (below); control\n"
+    "                 characters as \\xNN in E'...', blobs '\\x...'; a date or time\n"
     "                 outside the years 1-9999 (day:N, ms:N) is NULL and told on stderr\n"
     "  --sqlite OUT.db  writes each table into the SQLite database OUT.db (made when missing), as\n"
     "                 a table named as its file without the extension, in one transaction: a\n"
-    "                 table not written leaves the database as it was. Columns INTEGER, REAL,\n"
-    "                 TEXT (Alpha, memos, dates and times, BCD as its exact decimal), BOOLEAN\n"
-    "                 (0 or 1) and BLOB (blobs' and Bytes fields' bytes); a blank field is NULL\n"
+    "                 table not written leaves the database as it was, with the columns below\n"
+    "                 (BCD as its exact decimal, BOOLEAN 0 or 1); a blank field is NULL.\n"
     "                 A new database is written as OUT.db.partial, renamed OUT.db at the end: a\n"
     "                 run that is killed leaves no OUT.db, one that writes no table none at all\n"
     "  --replace      with --sqlite: a table of the same name is replaced; without it, refused\n"
@@ -70,6 +68,20 @@ constexpr const char* Usage =
     "Exit code 0; 1 when values could not be read or a table was not written; 2 for a usage\n"
     "error, a file that is not a readable table, a table refused, a database that cannot\n"
     "be opened, or a new one that cannot be renamed OUT.db.\n";
+
+// The field types and the columns each database gets, from the one table
+// of Paradox field types.
+std::string FieldTypesHelp() {
+  std::string Help = "Columns by field type (SQLite, as --sql and --sqlite make them; PostgreSQL):\n";
+  for (const TPdxFieldTypeRow& Type : PdxFieldTypes()) {
+    std::string Line = "  " + TextToUtf8(Type.Name);
+    Line.resize(std::max<size_t>(Line.size() + 1, 17), ' ');
+    Line += std::string(Type.SqliteColumn) + "; " + std::string(Type.PostgresColumn);
+    if (Type.Code == ftBCD) Line += "(32,decimals)";
+    Help += Line + "\n";
+  }
+  return Help;
+}
 
 constexpr const char* UsageLine =
     "(usage: PdxDump [--json | --sql[=sqlite|=postgresql] | --sqlite OUT.db [--replace]] [--codepage N] [--no-blobs] TABLE.DB...; "
@@ -235,7 +247,7 @@ int RunPdxDump(const std::vector<Text>& AArguments, std::ostream& AOut, std::ost
   TRunOptions Options;
   const std::string Problem = ParseArguments(AArguments, Options);
   if (Options.Help) {
-    AOut << Usage;
+    AOut << Usage << FieldTypesHelp();
     return 0;
   }
   if (!Problem.empty()) {

@@ -161,21 +161,8 @@ std::string SqlText(std::string_view AText, TSqlDialect ADialect) {
 }
 
 const char* SqliteColumnType(uint8_t ATypeVal) {
-  switch (ATypeVal) {
-    case ftShort:
-    case ftLong:
-    case ftAutoInc: return "INTEGER";
-    case ftNumber:
-    case ftCurrency: return "REAL";
-    case ftLogical: return "BOOLEAN";
-    case ftAlpha:
-    case ftMemoBlob:
-    case ftDate:
-    case ftTime:
-    case ftTimestamp:
-    case ftBCD: return "TEXT";  // BCD as its exact decimal, which no number affinity may round
-  }
-  return "BLOB";
+  const TPdxFieldTypeRow* Row = PdxFieldType(ATypeVal);
+  return (Row != nullptr ? *Row : UnknownPdxFieldType).SqliteColumn.data();
 }
 
 std::string SqlTableName(const Text& APath) {
@@ -196,26 +183,11 @@ TPdxSqlWriter::~TPdxSqlWriter() = default;
 std::string TPdxSqlWriter::ColumnType(int32_t AField) const {
   const TPdxFieldInfo& Info = *FTable.FieldInfos(AField);
   if (FDialect == TSqlDialect::Sqlite) return SqliteColumnType(Info.TypeVal());
-  switch (Info.TypeVal()) {
-    case ftAlpha:
-    case ftMemoBlob: return "TEXT";  // a byte the code page does not map takes four characters
-    case ftShort: return "SMALLINT";
-    case ftLong:
-    case ftAutoInc: return "INTEGER";
-    case ftNumber:
-    case ftCurrency: return "DOUBLE PRECISION";
-    case ftDate: return "DATE";
-    case ftTime: return "TIME";
-    case ftTimestamp: return "TIMESTAMP";
-    case ftLogical: return "BOOLEAN";
-    case ftBCD: {
-      if (Info.FieldSize() > 32) return "NUMERIC";
-      std::string Type = "NUMERIC(32,";
-      Type += std::to_string(Info.FieldSize());
-      return Type += ')';
-    }
-  }
-  return "BYTEA";
+  const TPdxFieldTypeRow* Row = PdxFieldType(Info.TypeVal());
+  std::string Type((Row != nullptr ? *Row : UnknownPdxFieldType).PostgresColumn);
+  // A BCD keeps its decimals, where PostgreSQL's precision holds them.
+  if (Info.TypeVal() == ftBCD && Info.FieldSize() <= 32) Type += "(32," + std::to_string(Info.FieldSize()) + ")";
+  return Type;
 }
 
 void TPdxSqlWriter::AppendValue(int32_t ARecord, int32_t AField, const TPdxValue& AValue, std::string& ALine) {

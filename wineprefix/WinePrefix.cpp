@@ -145,10 +145,19 @@ TWindowsForm WindowsFormOf(const Text& APrefix, const Text& ALinuxPath) {
   TWindowsForm Form = WindowsFormAsSpelt(APrefix, ALinuxPath);
   if (Form.Problem != TWindowsFormProblem::NoDrive) return Form;
   // Reached through a link from outside every drive: Wine reaches the
-  // folder where the link leads.
-  const Text Final = platform::FinalPath(ALinuxPath);
-  if (Final.empty() || Final == ALinuxPath) return Form;
-  return WindowsFormAsSpelt(APrefix, Final);
+  // folder where the link leads. Of a path not all there yet, the part
+  // that is there is followed, and the names after it kept.
+  const std::vector<Text> Names = NamesOf(ALinuxPath);
+  for (size_t Kept = Names.size(); Kept > 0; --Kept) {
+    Text Leading;
+    for (size_t I = 0; I < Kept; ++I) Leading += u"/" + Names[I];
+    Text Final = platform::FinalPath(Leading);
+    if (Final.empty()) continue;
+    if (Final == Leading) return Form;
+    for (size_t I = Kept; I < Names.size(); ++I) Final += (Final.back() == u'/' ? u"" : u"/") + Names[I];
+    return WindowsFormAsSpelt(APrefix, Final);
+  }
+  return Form;
 }
 
 Text LinuxFormOf(const Text& APrefix, const Text& AWindowsPath) {

@@ -69,7 +69,8 @@ struct TWindowsForm {
 // rest with "\" between names. A trailing delimiter is dropped, except on a
 // drive's root ("Z:\"). Only the names after the drive's folder are
 // checked; the drive's own folder may be named as Linux allows. A path no
-// drive reaches as it is spelt is taken where its links lead.
+// drive reaches as it is spelt is taken where its links lead (of a path not
+// all there yet, its longest leading part that is there).
 TWindowsForm WindowsFormOf(const Text& APrefix, const Text& ALinuxPath);
 
 // The Linux path of a Windows path of the form "X:\..." in the prefix,

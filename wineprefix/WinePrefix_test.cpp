@@ -117,6 +117,8 @@ TEST(WinePrefix, APathOnNoDriveIsTakenWhereItsLinksLead) {
       {Outside / "link", wineprefix::TWindowsFormProblem::None, u"D:\\Hafen"},
       {Outside / "link/", wineprefix::TWindowsFormProblem::None, u"D:\\Hafen"},
       {Outside / "link/inner", wineprefix::TWindowsFormProblem::None, u"D:\\Hafen\\inner"},
+      // Not there yet: where the part that is there leads.
+      {Outside / "link/new/sub", wineprefix::TWindowsFormProblem::None, u"D:\\Hafen\\new\\sub"},
       {Outside / "dangling", wineprefix::TWindowsFormProblem::NoDrive, u""},
       {Outside, wineprefix::TWindowsFormProblem::NoDrive, u""},
   };

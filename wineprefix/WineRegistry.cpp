@@ -92,9 +92,10 @@ bool MayBeName(std::string_view ALine, size_t APos, char AClose, const Text& ANa
 }
 
 // Wine writes printable ASCII as it is and a backslash doubled, so a key
-// name of such letters takes as many bytes in any key line that names it,
-// and the ']' after them rules out nearly every other key at a glance. 0
-// for a name with other letters.
+// name of such letters takes as many bytes in any key line Wine wrote that
+// names it, and the ']' after them rules out nearly every other key at a
+// glance; a line written with other escapes is longer, and is told by its
+// letters. 0 for a name with other letters.
 size_t WrittenLength(const Text& AKey) {
   size_t Length = 0;
   for (const char16_t C : AKey) {
@@ -105,9 +106,7 @@ size_t WrittenLength(const Text& AKey) {
 }
 
 // Whether a key line ("[name] time") names the key.
-bool NamesKey(std::string_view ALine, const Text& AKey, size_t AWrittenKeyLength) {
-  if (AWrittenKeyLength != 0 && (ALine.size() <= AWrittenKeyLength + 1 || ALine[AWrittenKeyLength + 1] != ']'))
-    return false;
+bool NamesKey(std::string_view ALine, const Text& AKey) {
   size_t Pos = 1;
   Text Name;
   return MayBeName(ALine, Pos, ']', AKey) && ReadEscaped(ALine, Pos, ']', Name) && SameName(Name, AKey);
@@ -246,11 +245,13 @@ std::optional<Text> LastValue(TTextSource& ASource, const Text& AKey, const Text
     for (auto Each = KeyLines.rbegin(); Each != KeyLines.rend(); ++Each) {
       // Told without looking for the line's end, mostly.
       const size_t Closing = *Each + WrittenKeyLength + 1;
-      if (WrittenKeyLength != 0 && Closing < Piece.size() && Piece[Closing] != ']') continue;
+      if (WrittenKeyLength != 0 && Closing < Piece.size() && Piece[Closing] != ']' &&
+          !MayBeName(Piece, *Each + 1, ']', AKey))
+        continue;
       const int64_t Offset = From + static_cast<int64_t>(*Each);
       std::string_view Line = KeyLineAt(ASource, Offset, Piece.substr(*Each), LongLine);
       if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
-      if (!NamesKey(Line, AKey, WrittenKeyLength)) continue;
+      if (!NamesKey(Line, AKey)) continue;
       if (const std::optional<std::optional<Text>> Value = SectionValue(ASource, Offset, AName)) return *Value;
     }
     End = Start;

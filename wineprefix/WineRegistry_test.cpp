@@ -126,3 +126,14 @@ TEST(WineRegistry, ATextCutShortGivesNothingRatherThanHalfAValue) {
   EXPECT_EQ(wineprefix::RegistryString("[Software\\\\K", u"Software\\K", u"V"), std::nullopt);
   EXPECT_EQ(wineprefix::RegistryString("", u"Software\\K", u"V"), std::nullopt);
 }
+
+// Wine writes no escape for a printable letter, but reads one: such a key
+// line is longer than Wine would write it and names the key all the same.
+TEST(WineRegistry, AKeyLineWithOtherEscapesNamesItsKey) {
+  const std::string Text = "[Software\\\\\\x4b] 1\n\"V\"=\"hex\"\n[Software\\\\\\113] 1\n\"W\"=\"octal\"\n"
+                           "[Software\\\\\\K] 1\n\"X\"=\"letter\"\n";
+  EXPECT_EQ(wineprefix::RegistryString(Text, u"Software\\K", u"V"), u"hex");
+  EXPECT_EQ(wineprefix::RegistryString(Text, u"Software\\K", u"W"), u"octal");
+  EXPECT_EQ(wineprefix::RegistryString(Text, u"Software\\K", u"X"), u"letter");
+  EXPECT_EQ(wineprefix::RegistryString(Text, u"Software\\L", u"V"), std::nullopt);
+}

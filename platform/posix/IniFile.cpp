@@ -11,7 +11,7 @@
 
 #include "platform/NativeFiles.h"
 #include "platform/posix/PosixSupport.h"
-#include "platform/posix/ProfileText.h"
+#include "platform/ProfileText.h"
 
 namespace platform {
 
@@ -43,30 +43,8 @@ bool WriteAll(int AFd, const std::string& AContent) {
   return true;
 }
 
-std::string EncodeUtf16Le(const std::u16string& AText) {
-  std::string Result;
-  Result.reserve(AText.size() * 2);
-  for (const char16_t Unit : AText) {
-    Result += static_cast<char>(Unit & 0xFF);
-    Result += static_cast<char>(Unit >> 8);
-  }
-  return Result;
-}
-
-std::u16string DecodeUtf16Le(const std::string& ABytes) {
-  std::u16string Result;
-  for (size_t I = 0; I + 1 < ABytes.size(); I += 2)
-    Result += static_cast<char16_t>(static_cast<unsigned char>(ABytes[I]) | (static_cast<unsigned char>(ABytes[I + 1]) << 8));
-  return Result;
-}
-
-// The new content: a file that starts with the UTF-16 LE byte-order mark
-// stays UTF-16 LE; any other is edited as 8-bit text (UTF-8 here).
-std::string NewContent(const std::string& AOld, const Text& ASection, const Text& AKey, const Text& AValue) {
-  if (AOld.size() >= 2 && AOld[0] == '\xFF' && AOld[1] == '\xFE')
-    return "\xFF\xFE" + EncodeUtf16Le(posix::EditProfileText(DecodeUtf16Le(AOld.substr(2)), ASection, AKey, AValue));
-  return posix::EditProfileText(AOld, TextToUtf8(ASection), TextToUtf8(AKey), TextToUtf8(AValue));
-}
+// The 8-bit text of a name or value: UTF-8, this system's ANSI code page.
+std::string EightBit(const Text& AText) { return TextToUtf8(AText); }
 
 mode_t NewFileMode() {
   const mode_t Mask = ::umask(0);
@@ -75,16 +53,21 @@ mode_t NewFileMode() {
 }
 
 // Replaces APath with AContent in one step: a crash or a full disk leaves
-// either the old file or the new one, never a part.
-bool ReplaceFile(const std::string& APath, const std::string& AContent, mode_t AMode) {
+// either the old file or the new one, never a part. False with the
+// system's reason.
+bool ReplaceFile(const std::string& APath, const std::string& AContent, mode_t AMode, Text& AReason) {
   const size_t Slash = APath.rfind('/');
   const std::string Folder = Slash == std::string::npos ? "." : APath.substr(0, Slash == 0 ? 1 : Slash);
   std::string Temporary = (Slash == std::string::npos ? std::string() : APath.substr(0, Slash + 1)) + "." +
                           APath.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".XXXXXX";
   TScopedFd Fd(::mkstemp(Temporary.data()));
-  if (Fd.Get() < 0) return false;
+  if (Fd.Get() < 0) {
+    AReason = posix::ErrorText(errno);
+    return false;
+  }
   const bool Written = WriteAll(Fd.Get(), AContent) && ::fchmod(Fd.Get(), AMode) == 0 && ::fsync(Fd.Get()) == 0;
   if (!Written || ::close(Fd.Release()) != 0 || ::rename(Temporary.c_str(), APath.c_str()) != 0) {
+    AReason = posix::ErrorText(errno);
     ::unlink(Temporary.c_str());
     return false;
   }
@@ -93,30 +76,68 @@ bool ReplaceFile(const std::string& APath, const std::string& AContent, mode_t A
   return true;
 }
 
+// The file a path names, through links; false with the reason.
+bool ResolvedPath(std::string& APath, Text& AReason) {
+  char Resolved[PATH_MAX];
+  if (::realpath(APath.c_str(), Resolved) == nullptr) {
+    AReason = posix::ErrorText(errno);
+    return false;
+  }
+  APath = Resolved;
+  return true;
+}
+
 }  // namespace
 
-bool native::WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue) {
+bool native::WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue,
+                           TProfileWrite& AWrite) {
+  AWrite = TProfileWrite{};
   // A line break in any of them would add lines of its own to the file.
-  if (HoldsLineBreakOrNul(ASection) || HoldsLineBreakOrNul(AKey) || HoldsLineBreakOrNul(AValue)) return false;
+  if (HoldsLineBreakOrNul(ASection) || HoldsLineBreakOrNul(AKey) || HoldsLineBreakOrNul(AValue)) {
+    AWrite.Reason = u"A line of it cannot hold a line break.";
+    return false;
+  }
   std::string Path = posix::NativePath(AFileName);
-  std::string Old;
   mode_t Mode = NewFileMode();
   struct stat Info;
   if (::stat(Path.c_str(), &Info) == 0) {
     // A read-only file (no owner write bit) is refused, as Windows refuses
     // one with the read-only attribute; root too.
-    if (!S_ISREG(Info.st_mode) || (Info.st_mode & S_IWUSR) == 0) return false;
+    if (!S_ISREG(Info.st_mode) || (Info.st_mode & S_IWUSR) == 0) {
+      AWrite.Reason = u"It is read-only or not a regular file.";
+      return false;
+    }
     // Through a link, the file it names is the one replaced.
-    char Resolved[PATH_MAX];
-    if (::realpath(Path.c_str(), Resolved) == nullptr) return false;
-    Path = Resolved;
+    if (!ResolvedPath(Path, AWrite.Reason)) return false;
     TScopedFd Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (Fd.Get() < 0 || !ReadAll(Fd.Get(), Old)) return false;
+    if (Fd.Get() < 0 || !ReadAll(Fd.Get(), AWrite.OldBytes)) {
+      AWrite.Reason = posix::ErrorText(errno);
+      AWrite.OldBytes.clear();
+      return false;
+    }
+    AWrite.Existed = true;
     Mode = Info.st_mode & 07777;
   } else if (errno != ENOENT) {
+    AWrite.Reason = posix::ErrorText(errno);
     return false;
   }
-  return ReplaceFile(Path, NewContent(Old, ASection, AKey, AValue), Mode);
+  return ReplaceFile(Path, EditProfileFile(AWrite.OldBytes, ASection, AKey, AValue, EightBit), Mode, AWrite.Reason);
+}
+
+bool native::PutIniFileBack(const Text& AFileName, const TProfileWrite& AWrite, Text& AReason) {
+  std::string Path = posix::NativePath(AFileName);
+  if (!AWrite.Existed) {
+    if (::unlink(Path.c_str()) == 0 || errno == ENOENT) return true;
+    AReason = posix::ErrorText(errno);
+    return false;
+  }
+  mode_t Mode = NewFileMode();
+  struct stat Info;
+  if (::stat(Path.c_str(), &Info) == 0) {
+    if (!ResolvedPath(Path, AReason)) return false;
+    Mode = Info.st_mode & 07777;
+  }
+  return ReplaceFile(Path, AWrite.OldBytes, Mode, AReason);
 }
 
 }  // namespace platform

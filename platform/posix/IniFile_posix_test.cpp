@@ -18,14 +18,9 @@ using testing_support::WriteFileBytes;
 
 namespace {
 
-std::string Utf16Le(std::u16string_view AText) {
-  std::string Result = "\xFF\xFE";
-  for (const char16_t C : AText) Result += std::string{static_cast<char>(C & 0xFF), static_cast<char>(C >> 8)};
-  return Result;
-}
-
 bool Write(const fs::path& AFile, const Text& AValue = u"D:\\P\\") {
-  return platform::WriteIniValue(testing_support::ToText(AFile), u"Directories", u"DatabaseDir", AValue);
+  platform::TProfileWrite Write;
+  return platform::WriteIniValue(testing_support::ToText(AFile), u"Directories", u"DatabaseDir", AValue, Write);
 }
 
 size_t EntriesIn(const fs::path& AFolder) {
@@ -33,41 +28,6 @@ size_t EntriesIn(const fs::path& AFolder) {
 }
 
 }  // namespace
-
-TEST(PosixIniWriter, EditsOnlyWhatItMust) {
-  struct Case {
-    const char* Name;
-    std::optional<std::string> Start;
-    std::string Expected;
-  };
-  const std::vector<Case> Cases = {
-      {"missing", std::nullopt, "[Directories]\r\nDatabaseDir=D:\\P\\\r\n"},
-      {"empty", "", "[Directories]\r\nDatabaseDir=D:\\P\\\r\n"},
-      {"no section, no final line end", "[Other]\r\na=1", "[Other]\r\na=1\r\n[Directories]\r\nDatabaseDir=D:\\P\\\r\n"},
-      {"section and key in other case, odd spacing",
-       "; keep me\r\n\r\n[ directories ]\r\n  databasedir = old \r\nz = 9\r\n",
-       "; keep me\r\n\r\n[ directories ]\r\ndatabasedir=D:\\P\\\r\nz = 9\r\n"},
-      {"key twice, first wins", "[Directories]\r\nDatabaseDir=one\r\nDatabaseDir=two\r\n",
-       "[Directories]\r\nDatabaseDir=D:\\P\\\r\nDatabaseDir=two\r\n"},
-      {"section twice, first wins", "[Directories]\r\na=1\r\n\r\n[Directories]\r\nDatabaseDir=two\r\n",
-       "[Directories]\r\na=1\r\nDatabaseDir=D:\\P\\\r\n\r\n[Directories]\r\nDatabaseDir=two\r\n"},
-      {"new key at the section's end", "[Directories]\r\na=1\r\n; note\r\n\r\n[Last]\r\nc=3",
-       "[Directories]\r\na=1\r\n; note\r\nDatabaseDir=D:\\P\\\r\n\r\n[Last]\r\nc=3"},
-      {"LF file keeps LF", "[Other]\na=1\n\n[Directories]\nb=2", "[Other]\na=1\n\n[Directories]\nb=2\nDatabaseDir=D:\\P\\\n"},
-      {"UTF-16 stays UTF-16", Utf16Le(u"[Directories]\r\nDatabaseDir=\u00C4\r\n"),
-       Utf16Le(u"[Directories]\r\nDatabaseDir=D:\\P\\\r\n")},
-      {"odd lines kept byte for byte", "garbage \xFF\r\n[Directories]\r\nnoequals\r\n",
-       "garbage \xFF\r\n[Directories]\r\nnoequals\r\nDatabaseDir=D:\\P\\\r\n"},
-  };
-  for (const Case& C : Cases) {
-    TTempFolder Folder;
-    const fs::path File = Folder.Path() / "SONDRAVE.INI";
-    if (C.Start) WriteFileBytes(File, *C.Start);
-    ASSERT_TRUE(Write(File)) << C.Name;
-    EXPECT_EQ(ReadFileBytes(File), C.Expected) << C.Name;
-    EXPECT_EQ(EntriesIn(Folder.Path()), 1u) << C.Name << ": a temporary file was left";
-  }
-}
 
 TEST(PosixIniWriter, RefusesWhatItMustNotWrite) {
   TTempFolder Folder;

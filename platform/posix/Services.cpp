@@ -1,7 +1,10 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -40,6 +43,41 @@ bool CopyIfFits(const Text& AValue, char16_t* ABuffer, uint32_t ASize) {
   AValue.copy(ABuffer, AValue.size());
   ABuffer[AValue.size()] = u'\0';
   return true;
+}
+
+// The dynamic loader's exit status when it cannot load a program's shared
+// libraries or bind a symbol from one; it says why on standard error.
+constexpr int LoaderFailureStatus = 127;
+
+// Waits until the started child has ended or StartWaitMilliseconds have
+// passed. A child that ended with the loader's status never ran. One still
+// alive is left to run on: the launcher does not wait for it any longer.
+TStartResult SeeItStart(pid_t AChild) {
+  int Status = 0;
+  pid_t Ended = 0;
+  const posix::TScopedFd ChildFd(static_cast<int>(::syscall(SYS_pidfd_open, AChild, 0)));
+  if (ChildFd.Get() >= 0) {
+    pollfd Watched{ChildFd.Get(), POLLIN, 0};
+    int Ready;
+    while ((Ready = ::poll(&Watched, 1, static_cast<int>(StartWaitMilliseconds))) < 0 && errno == EINTR) {
+    }
+    if (Ready > 0)
+      while ((Ended = ::waitpid(AChild, &Status, 0)) < 0 && errno == EINTR) {
+      }
+  } else {
+    // No pidfd (an old kernel): polled.
+    for (uint32_t Waited = 0; Waited < StartWaitMilliseconds && Ended == 0; Waited += 10) {
+      Ended = ::waitpid(AChild, &Status, WNOHANG);
+      if (Ended == 0) {
+        timespec Pause{0, 10 * 1000000L};
+        ::nanosleep(&Pause, nullptr);
+      }
+    }
+  }
+  if (Ended == AChild && WIFEXITED(Status) && WEXITSTATUS(Status) == LoaderFailureStatus)
+    return {false, u"The system could not load it: a shared library it needs, or a symbol in one, is missing "
+                   u"(exit status 127)."};
+  return {true, Text()};
 }
 
 struct TUserEntry {
@@ -122,7 +160,7 @@ class TPosixServices final : public TSystemServices {
     ::posix_spawnattr_destroy(&Attributes);
     ::posix_spawn_file_actions_destroy(&Actions);
     if (Error != 0) return {false, posix::ErrorText(Error)};
-    return {true, Text()};
+    return SeeItStart(Child);
   }
 
   // execve either replaces the child or fails: there is no created but

@@ -1,6 +1,7 @@
 #include "platform/WriteProbe.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,6 +61,13 @@ bool ProbeWritable(const Text& APath, Text& AReason) {
   }
   if (::access(Folder.c_str(), W_OK | X_OK) != 0) {
     AReason = posix::ErrorText(errno);
+    return false;
+  }
+  // A file system without a free block takes no new file; one with a few
+  // may still be too small for it, which only the write finds out.
+  struct statvfs Space;
+  if (::statvfs(Folder.c_str(), &Space) == 0 && (::geteuid() == 0 ? Space.f_bfree : Space.f_bavail) == 0) {
+    AReason = posix::ErrorText(ENOSPC);
     return false;
   }
   AReason.clear();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "platform/CallerTie.h"
@@ -63,6 +64,65 @@ HANDLE KillOnCloseJobFor(HANDLE AProcess) {
   return nullptr;
 }
 
+// The exit statuses with which the system's loader ends a program it could
+// not prepare to run: such a program never ran a line of its own.
+struct TLoaderStatus {
+  DWORD Status;
+  const char16_t* Words;
+};
+constexpr TLoaderStatus LoaderStatuses[] = {
+    {0xC0000135, u"A DLL it needs was not found"},
+    {0xC0000139, u"A function it needs was not found in a DLL it loads"},
+    {0xC0000138, u"A function it needs, by its ordinal, was not found in a DLL it loads"},
+    {0xC000007B, u"It, or a DLL it needs, is not a valid program for this system"},
+    {0xC000012F, u"It, or a DLL it needs, is not a Windows program"},
+    {0xC0000142, u"A DLL it needs could not be initialised"},
+    {0xC0000018, u"It, or a DLL it needs, could not be placed in memory"},
+    {0xC0150002, u"Its side-by-side configuration is not valid"},
+};
+
+Text HexStatus(DWORD AStatus) {
+  Text Digits;
+  for (int Shift = 28; Shift >= 0; Shift -= 4) Digits += u"0123456789ABCDEF"[(AStatus >> Shift) & 0xF];
+  return u"0x" + Digits;
+}
+
+// How long this launcher took from its creation to its first service: a
+// machine that was slow to start it (an emulated one, a busy one) is as slow
+// to get a program through its loader.
+ULONGLONG OwnStartMilliseconds() {
+  FILETIME Creation, Exit, Kernel, User, Now;
+  if (!::GetProcessTimes(::GetCurrentProcess(), &Creation, &Exit, &Kernel, &User)) return 0;
+  ::GetSystemTimeAsFileTime(&Now);
+  const auto Ticks = [](const FILETIME& ATime) {
+    return (static_cast<ULONGLONG>(ATime.dwHighDateTime) << 32) | ATime.dwLowDateTime;
+  };
+  return Ticks(Now) > Ticks(Creation) ? (Ticks(Now) - Ticks(Creation)) / 10000 : 0;
+}
+
+// Watches the program just let run until it waits for input, has stayed
+// alive long enough (a console program never waits for input) or has ended.
+// Ended with a loader's status, it never ran. Long enough is
+// StartWaitMilliseconds, or a few times what this launcher's own start
+// took where that was slow, within a ceiling.
+TStartResult SeeItStart(HANDLE AProcess, ULONGLONG AOwnStart) {
+  constexpr ULONGLONG Ceiling = 30000;
+  const ULONGLONG Bound = std::min(Ceiling, std::max<ULONGLONG>(StartWaitMilliseconds, 4 * AOwnStart));
+  const ULONGLONG Deadline = ::GetTickCount64() + Bound;
+  while (::WaitForInputIdle(AProcess, 0) != 0) {
+    const DWORD Waited = ::WaitForSingleObject(AProcess, 10);
+    if (Waited == WAIT_OBJECT_0) {
+      DWORD ExitCode = 0;
+      if (!::GetExitCodeProcess(AProcess, &ExitCode)) break;
+      for (const TLoaderStatus& Each : LoaderStatuses)
+        if (Each.Status == ExitCode) return {false, Text(Each.Words) + u" (" + HexStatus(ExitCode) + u")."};
+      break;
+    }
+    if (Waited != WAIT_TIMEOUT || ::GetTickCount64() >= Deadline) break;
+  }
+  return {true, Text()};
+}
+
 int ShowBox(const Text& AMessage, const wchar_t* ATitle, UINT AStyle) {
   // Without an owner the box is centred on the screen.
   return ::MessageBoxW(nullptr, win32::Wide(AMessage), ATitle, AStyle | MB_TASKMODAL | MB_SETFOREGROUND);
@@ -70,6 +130,8 @@ int ShowBox(const Text& AMessage, const wchar_t* ATitle, UINT AStyle) {
 
 class TWin32Services final : public TSystemServices {
  public:
+  TWin32Services() : FOwnStart(OwnStartMilliseconds()) {}
+
   int MessageDialog(const Text& AMessage, TMsgDlgType AKind, TMsgDlgButtons AButtons, int32_t, int32_t,
                     int32_t, const Text&) override {
     win32::WatchCallerWhileWaiting();
@@ -134,7 +196,7 @@ class TWin32Services final : public TSystemServices {
     EndIfCallerGone();
     // Once running it outlives the launcher: the job lets go of it first.
     const bool LetGo = !Job.IsValid() || SetJobLimits(Job.Get(), JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK);
-    if (LetGo && ::ResumeThread(Thread.Get()) != static_cast<DWORD>(-1)) return {true, Text()};
+    if (LetGo && ::ResumeThread(Thread.Get()) != static_cast<DWORD>(-1)) return SeeItStart(Process.Get(), FOwnStart);
     const DWORD Error = ::GetLastError();
     // Left suspended, it would sit in the process list for good.
     ::TerminateProcess(Process.Get(), 1);
@@ -209,6 +271,9 @@ class TWin32Services final : public TSystemServices {
     DWORD Size = ASize;
     return ::GetComputerNameW(reinterpret_cast<wchar_t*>(ABuffer), &Size) != FALSE;
   }
+
+ private:
+  ULONGLONG FOwnStart;
 };
 
 }  // namespace

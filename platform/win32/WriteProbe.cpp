@@ -35,6 +35,15 @@ bool WritesAreVirtualised() {
   return ::GetTokenInformation(Token, TokenVirtualizationEnabled, &Enabled, sizeof(Enabled), &Size) && Enabled != 0;
 }
 
+// A volume without free room for this user takes no new file; one with a
+// little may still be too small for it, which only the write finds out.
+bool VolumeHasRoom(const Text& AFolder, Text& AReason) {
+  ULARGE_INTEGER Free{};
+  if (!::GetDiskFreeSpaceExW(win32::Wide(AFolder), &Free, nullptr, nullptr) || Free.QuadPart != 0) return true;
+  AReason = win32::SysErrorMessage(ERROR_DISK_FULL);
+  return false;
+}
+
 // Whether a new file can be made in AFolder, or in the folders the write
 // makes below the nearest one that exists: opening that folder for adding
 // a file meets its access rights, and creates nothing.
@@ -48,9 +57,9 @@ bool FolderTakesNewFile(const Text& AFolder, Text& AReason) {
   const win32::TScopedHandle Folder(::CreateFileW(win32::Wide(Nearest), FILE_ADD_FILE,
                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (Folder.IsValid()) return true;
+  if (Folder.IsValid()) return VolumeHasRoom(Nearest, AReason);
   const DWORD Error = ::GetLastError();
-  if (Error == ERROR_ACCESS_DENIED && WritesAreVirtualised()) return true;
+  if (Error == ERROR_ACCESS_DENIED && WritesAreVirtualised()) return VolumeHasRoom(Nearest, AReason);
   AReason = win32::SysErrorMessage(Error);
   return false;
 }
@@ -73,6 +82,11 @@ bool ProbeWritable(const Text& APath, Text& AReason) {
     AReason = IsAFolderText();
     return false;
   }
+  // The profile writer refuses a read-only file, an administrator's too.
+  if ((Attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    AReason = win32::SysErrorMessage(ERROR_ACCESS_DENIED);
+    return false;
+  }
   // Opening for writing changes nothing, and meets what the write meets:
   // the read-only attribute, access rights, another program's lock.
   const win32::TScopedHandle File(::CreateFileW(win32::Wide(APath), GENERIC_WRITE,
@@ -82,7 +96,8 @@ bool ProbeWritable(const Text& APath, Text& AReason) {
     AReason = win32::SysErrorMessage(::GetLastError());
     return false;
   }
-  return true;
+  // The writer replaces the file through a new one beside it.
+  return VolumeHasRoom(ExtractFilePath(APath), AReason);
 }
 
 }  // namespace platform

@@ -26,6 +26,7 @@
 #include "tests/support/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileLock.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/ParadoxTables.h"
 #include "tests/support/TestFiles.h"
 
@@ -799,6 +800,60 @@ TEST_F(LauncherE2E, TheLegacyFileNeverRecordsAFolderTheOlderProgramsCannotRead) 
 
 namespace {
 
+// A user's SONDRAVE.INI of just under two pages (a page is 4 KiB here),
+// with sections and keys of their own: written with a project folder longer
+// than the one it holds, it needs a third page.
+std::string UsersLegacyIni() {
+  std::string Content = "; the user's own\r\n[Directories]\r\nDatabaseDir=C:\\Old\\\r\nOther=1\r\n[Paths]\r\n";
+  while (Content.size() < 8100) Content += "Key" + std::to_string(Content.size()) + "=value\r\n";
+  return Content + "; " + std::string(8186 - Content.size(), 'x') + "\r\n";
+}
+
+}  // namespace
+
+// A program that ends as it starts, because the loader cannot find a library
+// it needs, is a start that failed: the launcher says which program and
+// why, ends with exit code 1 and leaves SONDRAVE.INI as it found it (or
+// not there, when it was not).
+TEST_F(LauncherE2E, AProgramTheLoaderCannotStartIsReportedAndLeavesTheLegacyFileAsItWas) {
+  const fs::path Old = Project(u"Old", 1020);
+  const fs::path Broken = Suite / "SONDRAVE.EXE";
+  fs::copy_file(BuiltProgram("NeedsMissingLibrary"), Broken);
+  Settings("1020=" + TextToUtf8(ToText(Broken)) + "\r\n");
+  const Text Expected = u"Cannot start \"" + ToText(Broken) + u"\" for version 1020 (" +
+                        ToText(fs::path(Launcher).replace_extension(".ini")) + u", line 1): " +
+                        (OnWindows ? u"A DLL it needs was not found (0xC0000135)."
+                                   : u"The system could not load it: a shared library it needs, or a symbol in one, "
+                                     u"is missing (exit status 127).");
+  for (const std::optional<std::string>& Start : {std::optional<std::string>(UsersLegacyIni()),
+                                                  std::optional<std::string>()}) {
+    RemoveLegacyIni();
+    if (Start) WriteFileBytes(LegacyIni(), *Start);
+    const auto Result = Run(ToText(Old));
+    EXPECT_EQ(Result.ExitCode, 1);
+    if (OnWindows) {
+      EXPECT_EQ(Result.Title, u"Error");
+      EXPECT_EQ(Result.Message, Expected);
+    } else {
+      // The loader's own words come first, on the standard error the
+      // program shares with the launcher.
+      const Text Shown = Result.Title + u": " + Result.Message;
+      EXPECT_NE(Shown.find(u"libMissingLibrary"), Text::npos) << TextToUtf8(Shown);
+      const Text Ending = u"\nError: " + Expected;
+      EXPECT_TRUE(Shown.size() > Ending.size() && Shown.substr(Shown.size() - Ending.size()) == Ending)
+          << TextToUtf8(Shown);
+    }
+    if (Start) {
+      std::string Why;
+      EXPECT_TRUE(testing_support::HoldsBytes(LegacyIni(), *Start, &Why)) << Why;
+    } else {
+      EXPECT_FALSE(fs::exists(LegacyIni()));
+    }
+  }
+}
+
+namespace {
+
 // The explaining tool beside the launcher, where it finds the launcher's
 // settings file.
 class ExplainLaunchE2E : public LauncherE2E {
@@ -920,6 +975,44 @@ TEST_F(ExplainLaunchE2E, EachStopIsExplainedWithTheLaunchersMessage) {
   EXPECT_TRUE(NothingStarted());
 
   EXPECT_EQ(Explain({u"--no-such-option"}).ExitCode, 2);
+}
+
+// With the Windows folder's disk full, SONDRAVE.INI keeps its old bytes and
+// the user is told why in the error report; nothing is started. Full to the
+// last page, the launcher (and the tool) see it before they write; with a
+// page left, too little for the new file, the write itself meets it.
+TEST_F(ExplainLaunchE2E, ALegacyFileOnAFullDiskStaysWholeAndNothingStarts) {
+  if (OnWindows) GTEST_SKIP() << "a Windows program mounts no file system: wine_handover_e2e_test does it under Wine";
+  const fs::path Old = Project(u"Old", 1020);
+  Settings(SuiteLine(1020));
+  const std::string Before = UsersLegacyIni();
+  ASSERT_EQ(Before.size(), 8190u);
+  for (const size_t FreePages : {0u, 1u}) {
+    testing_support::TFullDisk Disk(Root.Path() / "user", false);
+    if (!Disk.Problem().empty()) GTEST_SKIP() << Disk.Problem();
+    WriteFileBytes(LegacyIni(), Before);
+    ASSERT_TRUE(Disk.Fill(FreePages));
+    const auto Report = Explain({u"--json", ToText(Old)});
+    const auto Result = Run(ToText(Old));
+    // Without a free block the tool foresees it, in the launcher's words.
+    if (FreePages == 0)
+      EXPECT_NE(Report.Output.find("\"stop\":\"legacyWriteFails\",\"message\":" + TextToUtf8(JsonString(Result.Message))),
+                std::string::npos)
+          << Report.Output;
+    EXPECT_EQ(Result.ExitCode, 1) << FreePages;
+    EXPECT_EQ(Result.Title, u"Application Error") << FreePages;
+    EXPECT_EQ(Result.Message,
+              u"EIniFileException: Unable to write to " + ToText(LegacyIni()) + u": No space left on device")
+        << FreePages;
+    std::string Why;
+    EXPECT_TRUE(testing_support::HoldsBytes(LegacyIni(), Before, &Why)) << Why;
+    EXPECT_TRUE(NothingStarted()) << FreePages;
+    // No half-written new file is left beside it.
+    for (const fs::directory_entry& Entry : fs::directory_iterator(Root.Path() / "user"))
+      EXPECT_TRUE(Entry.path().filename() == "SONDRAVE.INI" ||
+                  Entry.path().filename().string().find("SONDRAVE") == std::string::npos)
+          << Entry.path();
+  }
 }
 
 // With several sessions the tool shows the question the launcher asks,

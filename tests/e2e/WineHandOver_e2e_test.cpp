@@ -27,6 +27,7 @@
 #include "tests/suite/SuiteRecord.h"
 #include "tests/support/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -702,6 +703,50 @@ TEST_F(WineHandOverE2E, AWineThatEndsWithoutTheWindowsLaunchersOutcomeIsReported
     EXPECT_TRUE(Holds(Json.Output, u"\"windowsPlanProblem\":")) << Json.Output;
     EXPECT_TRUE(Holds(Json.Output, Ended)) << Json.Output;
     EXPECT_TRUE(Holds(Json.Output, Case.Said)) << Json.Output;
+  }
+}
+
+// With the prefix's Windows folder on a full disk (an overlay whose changes
+// go to a full tmpfs), SONDRAVE.INI keeps its old bytes: the Windows
+// launcher's error report gives the system's words, nothing starts and the
+// Linux launcher ends with exit code 1. Full to the last page, the tool
+// foresees it; with a page left, too little for the new file, the write
+// itself meets it. The user's file is just under two pages, and the new
+// folder makes it longer: Wine's own profile writer cut such a file short.
+TEST_F(WineHandOverE2E, ALegacyFileOnAFullDiskStaysWholeUnderWine) {
+  StartWineWithDisplay();
+  const fs::path Project = Root->Path() / "Voll";
+  WriteIdentifier(Project, 1016);
+  const fs::path Windows = *Prefix / "drive_c/windows";
+  std::string Before = "; the user's own\r\n[Directories]\r\nDatabaseDir=C:\\Old\\\r\nOther=1\r\n[Paths]\r\n";
+  while (Before.size() < 8100) Before += "Key" + std::to_string(Before.size()) + "=value\r\n";
+  Before += "; " + std::string(8186 - Before.size(), 'x') + "\r\n";
+  const Text Failure = u"Unable to write to C:\\windows\\SONDRAVE.INI: ";
+  for (const size_t FreePages : {0u, 1u}) {
+    SCOPED_TRACE("pages left: " + std::to_string(FreePages));
+    fs::remove(Record());
+    testing_support::TFullDisk Disk(Windows, true);
+    if (!Disk.Problem().empty()) GTEST_SKIP() << Disk.Problem();
+    WriteFileBytes(Windows / "SONDRAVE.INI", Before);
+    ASSERT_TRUE(Disk.Fill(FreePages));
+    if (FreePages == 0) {
+      const platform::TRunResult Json = Explain(Project, true);
+      EXPECT_TRUE(Holds(Json.Output, u"\"stop\":\"legacyWriteFails\",\"message\":\"EIniFileException: Unable to write to "
+                                     u"C:\\\\windows\\\\SONDRAVE.INI: "))
+          << Json.Output;
+    }
+    auto Launched = std::async(std::launch::async, [&] { return Launch(Project, true); });
+    std::string Said;
+    EXPECT_TRUE(AnswerBox(*Prefix, "Application Error", "OK", &Said));
+    const size_t At = Said.find(TextToUtf8(Failure));
+    EXPECT_NE(At, std::string::npos) << Said;
+    // The system's words follow.
+    if (At != std::string::npos) EXPECT_GT(Said.find_first_not_of("\r\n ", At + TextToUtf8(Failure).size()), At) << Said;
+    EXPECT_EQ(Outcome(Launched, *Prefix).ExitCode, 1);
+    std::string Why;
+    EXPECT_TRUE(testing_support::HoldsBytes(Windows / "SONDRAVE.INI", Before, &Why)) << Why;
+    EXPECT_FALSE(fs::exists(Record()));
+    EndWine();
   }
 }
 

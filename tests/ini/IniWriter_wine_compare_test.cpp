@@ -130,9 +130,10 @@ TEST(IniWriterAgainstWindows, SameBytesOrAnExplainedDifference) {
       WriteFileBytes(Ours, *C.Start);
       WriteFileBytes(Theirs, *C.Start);
     }
+    platform::TProfileWrite Write;
     ASSERT_TRUE(platform::WriteIniValue(testing_support::ToText(Ours), u"Directories", u"DatabaseDir",
-                                             u"D:\\Projects\\Harbour\\"))
-        << C.Name;
+                                        u"D:\\Projects\\Harbour\\", Write))
+        << C.Name << ": " << TextToUtf8(Write.Reason);
     ASSERT_EQ(RunUnderWine({WindowsPath(Theirs), "Directories", "DatabaseDir", "D:\\Projects\\Harbour\\"}), 0)
         << C.Name;
     EXPECT_EQ(AsWineWrites(ReadFileBytes(Ours), C.Differences), ReadFileBytes(Theirs)) << C.Name;

@@ -31,6 +31,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   const bool Stays = ::GetEnvironmentVariableW(L"KAL_SUITE_STAYS", nullptr, 0) != 0;
   if (Stays) Record += "pid=" + std::to_string(::GetCurrentProcessId()) + "\n";
   suite_record::Publish(Utf8(Self), Record);
-  if (Stays) ::Sleep(INFINITE);
+  // Staying, it waits for input as a windowed program does in its message
+  // loop, which is what the launcher watching its start waits for.
+  MSG Message;
+  if (Stays)
+    while (::GetMessageW(&Message, nullptr, 0, 0) > 0) {
+    }
   return 0;
 }

@@ -47,9 +47,14 @@ std::unique_ptr<TStream> TFaultyFiles::OpenFileForReading(const Text& APath) {
   return std::make_unique<TFaultyStream>(TFileServicesWrapper::OpenFileForReading(APath), *this, APath);
 }
 
-bool TFaultyFiles::WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue) {
-  return !Next(TFileOperationKind::IniWrite, AFileName) &&
-         TFileServicesWrapper::WriteIniValue(AFileName, ASection, AKey, AValue);
+bool TFaultyFiles::WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue,
+                                 platform::TProfileWrite& AWrite) {
+  if (Next(TFileOperationKind::IniWrite, AFileName)) {
+    AWrite = platform::TProfileWrite{};
+    AWrite.Reason = u"Injected fault.";
+    return false;
+  }
+  return TFileServicesWrapper::WriteIniValue(AFileName, ASection, AKey, AValue, AWrite);
 }
 
 bool TFaultyFiles::RemoveFile(const Text& APath) {

@@ -27,7 +27,8 @@ class TFaultyFiles final : public platform::TFileServicesWrapper {
 
   bool FileExists(const Text& APath) override;
   std::unique_ptr<TStream> OpenFileForReading(const Text& APath) override;
-  bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue) override;
+  bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue,
+                     platform::TProfileWrite& AWrite) override;
   bool RemoveFile(const Text& APath) override;
   bool RemoveDir(const Text& APath) override;
   bool RemoveLink(const Text& APath) override;

@@ -54,3 +54,24 @@ std::string VersionBytes(int32_t AVersion) {
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+bool HoldsBytes(const std::filesystem::path& APath, const std::string& ABytes, std::string* AWhy) {
+  std::error_code Error;
+  if (!std::filesystem::exists(APath, Error)) {
+    if (AWhy != nullptr) *AWhy = APath.string() + " is not there";
+    return false;
+  }
+  const std::string Held = ReadFileBytes(APath);
+  if (Held == ABytes) return true;
+  size_t At = 0;
+  while (At < Held.size() && At < ABytes.size() && Held[At] == ABytes[At]) ++At;
+  if (AWhy != nullptr)
+    *AWhy = APath.string() + " holds " + std::to_string(Held.size()) + " bytes, not " + std::to_string(ABytes.size()) +
+            "; from byte " + std::to_string(At) + ": \"" + Held.substr(At, 60) + "\" instead of \"" +
+            ABytes.substr(At, 60) + "\"";
+  return false;
+}
+
+}  // namespace testing_support

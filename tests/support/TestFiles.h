@@ -35,6 +35,9 @@ class TTempFolder {
 std::string VersionBytes(int32_t AVersion);
 
 void WriteFileBytes(const std::filesystem::path& APath, const std::string& ABytes);
+// Whether a file holds exactly these bytes; a failure names where it first
+// differs, not the whole of a long file.
+bool HoldsBytes(const std::filesystem::path& APath, const std::string& ABytes, std::string* AWhy);
 std::string ReadFileBytes(const std::filesystem::path& APath);
 
 // The bytes of a file another program makes, once it is there and can be

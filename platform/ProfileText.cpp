@@ -1,8 +1,8 @@
-#include "platform/posix/ProfileText.h"
+#include "platform/ProfileText.h"
 
 #include <vector>
 
-namespace platform::posix {
+namespace platform {
 
 namespace {
 
@@ -114,4 +114,33 @@ std::u16string EditProfileText(const std::u16string& AContent, const std::u16str
   return Edit(AContent, ASection, AKey, AValue);
 }
 
-}  // namespace platform::posix
+namespace {
+
+std::string EncodeUtf16Le(const std::u16string& AText) {
+  std::string Result;
+  Result.reserve(AText.size() * 2);
+  for (const char16_t Unit : AText) {
+    Result += static_cast<char>(Unit & 0xFF);
+    Result += static_cast<char>(Unit >> 8);
+  }
+  return Result;
+}
+
+std::u16string DecodeUtf16Le(const std::string& ABytes) {
+  std::u16string Result;
+  for (size_t I = 0; I + 1 < ABytes.size(); I += 2)
+    Result += static_cast<char16_t>(static_cast<unsigned char>(ABytes[I]) |
+                                    (static_cast<unsigned char>(ABytes[I + 1]) << 8));
+  return Result;
+}
+
+}  // namespace
+
+std::string EditProfileFile(const std::string& AOld, const Text& ASection, const Text& AKey, const Text& AValue,
+                            const std::function<std::string(const Text&)>& AEightBit) {
+  if (AOld.size() >= 2 && AOld[0] == '\xFF' && AOld[1] == '\xFE')
+    return "\xFF\xFE" + EncodeUtf16Le(EditProfileText(DecodeUtf16Le(AOld.substr(2)), ASection, AKey, AValue));
+  return EditProfileText(AOld, AEightBit(ASection), AEightBit(AKey), AEightBit(AValue));
+}
+
+}  // namespace platform
