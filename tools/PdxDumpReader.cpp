@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "core/Exceptions.h"
@@ -33,10 +34,18 @@ std::string AsciiLower(std::string AText) {
 std::vector<std::string> UniqueFieldNames(const std::vector<std::string>& AStored) {
   std::vector<std::string> Names;
   std::set<std::string> Taken;
+  // For each name met again, the suffix to try next: a name once taken stays
+  // taken, so those below it need no second look (a damaged table may name
+  // thousands of fields alike).
+  std::map<std::string, int> NextSuffix;
   for (size_t I = 0; I < AStored.size(); ++I) {
     const std::string Base = AStored[I].empty() ? "field" + std::to_string(I + 1) : AStored[I];
     std::string Name = Base;
-    for (int Suffix = 2; Taken.count(AsciiLower(Name)) > 0; ++Suffix) Name = Base + "_" + std::to_string(Suffix);
+    if (Taken.count(AsciiLower(Name)) > 0) {
+      int& Suffix = NextSuffix.try_emplace(AsciiLower(Base), 2).first->second;
+      do Name = Base + "_" + std::to_string(Suffix++);
+      while (Taken.count(AsciiLower(Name)) > 0);
+    }
     Taken.insert(AsciiLower(Name));
     Names.push_back(std::move(Name));
   }

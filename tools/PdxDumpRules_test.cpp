@@ -140,6 +140,9 @@ TEST(PdxDumpRules, UniqueNamesFollowOneRule) {
            {{"Id", "ID", "id", "Id_2"}, {"Id", "ID_2", "id_3", "Id_2_2"}},
            {{"field2", ""}, {"field2", "field2_2"}},
            {{"", "field1"}, {"field1", "field1_2"}},
+           // Suffixes taken by stored names, before and after the ones made.
+           {{"a", "a_3", "A", "a", "a"}, {"a", "a_3", "A_2", "a_4", "a_5"}},
+           {{"a", "a", "a_3", "a", "a_2"}, {"a", "a_2", "a_3", "a_4", "a_2_2"}},
            {{"\xC3\x9C", "\xC3\xBC"}, {"\xC3\x9C", "\xC3\xBC"}},  // only ASCII letters are told alike
        })
     EXPECT_EQ(UniqueFieldNames(Case.Stored), Case.Names);

@@ -25,7 +25,9 @@ constexpr const char* Usage =
     "                 CREATE TABLE with the columns --sqlite makes, then one INSERT a record; the\n"
     "                 table is named as its file without the extension; every name is quoted\n"
     "                 \"...\", every text '...' (control characters outside it, as char(N)), BCD\n"
-    "                 as a text '...' (exact), blobs X'...'\n"
+    "                 as a text '...' (exact), blobs X'...'; a number whose shortest text\n"
+    "                 SQLite would read as another double as an exact expression,\n"
+    "                 (CAST(-5 AS REAL) / 2)\n"
     "  --sql=postgresql  the same for PostgreSQL, with its columns (below); control\n"
     "                 characters as \\xNN in E'...', blobs '\\x...'; a date or time\n"
     "                 outside the years 1-9999 (day:N, ms:N) is NULL and told on stderr\n"
@@ -192,20 +194,12 @@ std::unique_ptr<TPdxBlobFile> OpenBlobs(const Text& APath, const TPdxFile& ATabl
   }
 }
 
-// Why no output can take the table, or nothing.
-std::string Refusal(const TPdxFile& ATable) {
-  if (ATable.Encrypted())
-    return "the table is encrypted (password-protected); remove the password with the program that made it";
-  if (ATable.FieldCount() == 0) return "the table has no fields, so no output can hold its records";
-  return {};
-}
-
 // One table in the output asked for; its exit code.
 int WriteTable(const Text& APath, const TRunOptions& AOptions, TPdxSqliteOutput* ADatabase, TPdxProgress& AProgress,
                std::ostream& AOut, std::ostream& AErr) {
   const std::unique_ptr<TPdxFile> File = OpenTable(APath, AErr);
   if (!File) return 2;
-  if (const std::string Why = Refusal(*File); !Why.empty()) {
+  if (const std::string Why = TableRefusal(*File); !Why.empty()) {
     AErr << OneLine("PdxDump: " + TextToUtf8(APath) + " not written: " + Why) << "\n";
     return 2;
   }
@@ -241,6 +235,13 @@ int WriteTable(const Text& APath, const TRunOptions& AOptions, TPdxSqliteOutput*
 }
 
 }  // namespace
+
+std::string TableRefusal(const TPdxFile& ATable) {
+  if (ATable.Encrypted())
+    return "the table is encrypted (password-protected); remove the password with the program that made it";
+  if (ATable.FieldCount() == 0) return "the table has no fields, so no output can hold its records";
+  return {};
+}
 
 int RunPdxDump(const std::vector<Text>& AArguments, std::ostream& AOut, std::ostream& AErr, bool AShowProgress) {
   TRunOptions Options;

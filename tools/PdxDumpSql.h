@@ -5,6 +5,7 @@
 // every value exactly: control characters never stand in a literal (a client
 // may rewrite a line end), decimals are never read as floating point.
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
@@ -35,10 +36,19 @@ const char* SqliteColumnType(uint8_t ATypeVal);
 // and the extension, in UTF-8.
 std::string SqlTableName(const Text& APath);
 
+// A double as an expression that SQLite evaluates to exactly that double:
+// its significand as an integer made REAL, then multiplied or divided by
+// powers of two, each step exact. Finite values only.
+std::string SqliteExactReal(double AValue);
+
+// How SQLite reads a number's text (its own conversion, which does not give
+// every text the nearest double).
+class TSqliteNumberReading;
+
 class TPdxSqlWriter {
  public:
-  TPdxSqlWriter(TPdxFile& ATable, TPdxValueReader& AValues, std::string ATableName, TSqlDialect ADialect)
-      : FTable(ATable), FValues(AValues), FName(std::move(ATableName)), FDialect(ADialect) {}
+  TPdxSqlWriter(TPdxFile& ATable, TPdxValueReader& AValues, std::string ATableName, TSqlDialect ADialect);
+  ~TPdxSqlWriter();
 
   void Write(std::ostream& AOut, TPdxRecordCursor& ARecords);
 
@@ -52,4 +62,7 @@ class TPdxSqlWriter {
   TPdxValueReader& FValues;
   std::string FName;
   TSqlDialect FDialect;
+  // SQLite only: a number whose shortest text SQLite would not read back
+  // exactly is written as SqliteExactReal gives it.
+  std::unique_ptr<TSqliteNumberReading> FNumbers;
 };

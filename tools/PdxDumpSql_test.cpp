@@ -45,6 +45,33 @@ TEST(PdxDumpSql, ControlCharactersStandOutsideEveryLiteral) {
   }
 }
 
+TEST(PdxDumpSql, LongTextsWithControlCharactersLoadIntoSqliteWhole) {
+  const auto Repeated = [](const std::string& APart, int ACount) {
+    std::string Text;
+    for (int I = 0; I < ACount; ++I) Text += APart;
+    return Text;
+  };
+  // More control characters in a row than a call takes arguments; more
+  // lines than an expression may nest levels deep; both, many times over.
+  const std::string Texts[] = {std::string(200, '\x01'), Repeated("a line\r\n", 600), Repeated("x\r\n\r\n", 70000),
+                               Repeated(std::string(130, '\n') + "'", 300)};
+  sqlite3* Database = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &Database), SQLITE_OK);
+  for (const std::string& Text : Texts) {
+    SCOPED_TRACE(Text.size());
+    sqlite3_stmt* Statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(Database, ("SELECT " + SqlText(Text, TSqlDialect::Sqlite)).c_str(), -1, &Statement, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(Database);
+    ASSERT_EQ(sqlite3_step(Statement), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(Statement, 0)),
+                          static_cast<size_t>(sqlite3_column_bytes(Statement, 0))),
+              Text);
+    sqlite3_finalize(Statement);
+  }
+  sqlite3_close(Database);
+}
+
 TEST(PdxDumpSql, ATableIsNamedAsItsFileWithoutTheExtension) {
   EXPECT_EQ(SqlTableName(u"/data/CUSTOMER.DB"), "CUSTOMER");
   EXPECT_EQ(SqlTableName(u"C:\\Data\\it's.db"), "it's");
@@ -94,5 +121,53 @@ TEST(PdxDumpSql, NoNameOrValueChangesTheStatements) {
   EXPECT_EQ(sqlite3_exec(Database, Out.str().c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Database);
   EXPECT_EQ(Rows(Database, "SELECT name FROM sqlite_master"), "it's;--\n");
   EXPECT_EQ(Rows(Database, "SELECT \"a\"\"b;--\", \"it's\" FROM \"it's;--\""), Hostile + "|1\n\"; --|-2\n");
+  sqlite3_close(Database);
+}
+
+TEST(PdxDumpSql, EveryDoubleLoadsIntoSqliteExactly) {
+  // The first has a shortest text SQLite reads one step off; the others are
+  // the edges: the smallest subnormal and normal doubles, the largest.
+  const double Values[] = {1.2756154893139853e-307, 0x1p-1074, -0x1p-1022, 1.7976931348623157e308, 0.1, -2.5, 3.0,
+                           123456789012345680.0, 1e300};
+  sqlite3* Database = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &Database), SQLITE_OK);
+  for (const double Value : Values) {
+    SCOPED_TRACE(Value);
+    const std::string Expression = SqliteExactReal(Value);
+    sqlite3_stmt* Statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(Database, ("SELECT " + Expression).c_str(), -1, &Statement, nullptr), SQLITE_OK)
+        << Expression;
+    ASSERT_EQ(sqlite3_step(Statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_type(Statement, 0), SQLITE_FLOAT) << Expression;
+    EXPECT_EQ(sqlite3_column_double(Statement, 0), Value) << Expression;
+    sqlite3_finalize(Statement);
+  }
+  EXPECT_EQ(SqliteExactReal(-2.5), "(CAST(-5 AS REAL) / 2)");
+  EXPECT_EQ(SqliteExactReal(0x1p-1074), "(CAST(1 AS REAL) / 4611686018427387904" + [] {
+    std::string Rest;
+    for (int I = 1; I < 17; ++I) Rest += " / 4611686018427387904";
+    return Rest + " / 1048576)";
+  }());
+
+  // Through the SQL writer: the numbers as SQLite reads them back, those it
+  // reads exactly from their shortest text written so.
+  TTempFolder Folder;
+  std::vector<std::string> Records;
+  for (const double Value : Values) Records.push_back(EncodeNumber(Value));
+  WriteFileBytes(Folder.Path() / "n.db", BuildParadoxTable({{6, 8, "N"}}, Records));
+  std::ostringstream Out, Err;
+  ASSERT_EQ(RunPdxDump({u"--sql", Folder / u"n.db"}, Out, Err), 0) << Err.str();
+  EXPECT_NE(Out.str().find("VALUES (0.1);\n"), std::string::npos) << Out.str();
+  EXPECT_NE(Out.str().find("VALUES (-2.5);\n"), std::string::npos);
+  EXPECT_NE(Out.str().find("VALUES (1e+300);\n"), std::string::npos);
+  ASSERT_EQ(sqlite3_exec(Database, Out.str().c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Database);
+  sqlite3_stmt* Statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(Database, "SELECT \"N\" FROM \"n\"", -1, &Statement, nullptr), SQLITE_OK);
+  for (const double Value : Values) {
+    ASSERT_EQ(sqlite3_step(Statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_double(Statement, 0), Value) << Out.str();
+  }
+  EXPECT_EQ(sqlite3_step(Statement), SQLITE_DONE);
+  sqlite3_finalize(Statement);
   sqlite3_close(Database);
 }
