@@ -9,6 +9,8 @@ namespace platform {
 
 namespace {
 
+bool HoldsLineBreakOrNul(const Text& AText) { return AText.find_first_of(u"\r\n\0", 0, 3) != Text::npos; }
+
 class TSystemFileServices final : public TFileServices {
  public:
   bool FileExists(const Text& APath) override { return native::FileExists(APath); }
@@ -60,6 +62,12 @@ void LoadFromFile(TMemoryStream& AStream, const Text& APath) { FileServices().Lo
 
 bool WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue,
                    TProfileWrite& AWrite) {
+  AWrite = TProfileWrite{};
+  // A line break in any of them would add lines of its own to the file.
+  if (HoldsLineBreakOrNul(ASection) || HoldsLineBreakOrNul(AKey) || HoldsLineBreakOrNul(AValue)) {
+    AWrite.Reason = u"A line of it cannot hold a line break.";
+    return false;
+  }
   return FileServices().WriteIniValue(AFileName, ASection, AKey, AValue, AWrite);
 }
 

@@ -19,7 +19,6 @@ namespace {
 
 using posix::TScopedFd;
 
-bool HoldsLineBreakOrNul(const Text& AText) { return AText.find_first_of(u"\r\n\0", 0, 3) != Text::npos; }
 
 bool ReadAll(int AFd, std::string& AContent) {
   char Buffer[65536];
@@ -92,11 +91,6 @@ bool ResolvedPath(std::string& APath, Text& AReason) {
 bool native::WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue,
                            TProfileWrite& AWrite) {
   AWrite = TProfileWrite{};
-  // A line break in any of them would add lines of its own to the file.
-  if (HoldsLineBreakOrNul(ASection) || HoldsLineBreakOrNul(AKey) || HoldsLineBreakOrNul(AValue)) {
-    AWrite.Reason = u"A line of it cannot hold a line break.";
-    return false;
-  }
   std::string Path = posix::NativePath(AFileName);
   mode_t Mode = NewFileMode();
   struct stat Info;

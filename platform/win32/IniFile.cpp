@@ -16,7 +16,6 @@ namespace {
 using win32::TScopedHandle;
 using win32::Wide;
 
-bool HoldsLineBreakOrNul(const Text& AText) { return AText.find_first_of(u"\r\n\0", 0, 3) != Text::npos; }
 
 bool Failed(DWORD AError, Text& AReason) {
   AReason = win32::SysErrorMessage(AError);
@@ -97,11 +96,6 @@ bool ReplaceFile(const Text& APath, const std::string& AContent, DWORD AAttribut
 bool native::WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey, const Text& AValue,
                            TProfileWrite& AWrite) {
   AWrite = TProfileWrite{};
-  // A line break in any of them would add lines of its own to the file.
-  if (HoldsLineBreakOrNul(ASection) || HoldsLineBreakOrNul(AKey) || HoldsLineBreakOrNul(AValue)) {
-    AWrite.Reason = u"A line of it cannot hold a line break.";
-    return false;
-  }
   DWORD Attributes = ::GetFileAttributesW(Wide(AFileName));
   if (Attributes != INVALID_FILE_ATTRIBUTES) {
     // Windows' own writer refuses these, an administrator's too.
