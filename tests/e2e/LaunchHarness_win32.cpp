@@ -8,6 +8,7 @@
 #include "tests/e2e/LauncherProcess.h"
 #include "tests/e2e/MessageBoxes_win32.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TestFiles.h"
 
 namespace e2e {
 
@@ -201,19 +202,6 @@ std::vector<Text> ProcessFiles() {
   return Files;
 }
 
-namespace {
-
-// A question's text with its line breaks as "\n", whichever the box shows.
-Text WithLineFeeds(const Text& AText) {
-  Text Result;
-  for (size_t I = 0; I < AText.size(); ++I) {
-    if (AText[I] == u'\r' && I + 1 < AText.size() && AText[I + 1] == u'\n') continue;
-    Result += AText[I] == u'\r' ? u'\n' : AText[I];
-  }
-  return Result;
-}
-
-}  // namespace
 
 struct TLauncherProcess::TState {
   PROCESS_INFORMATION Info{};
@@ -265,7 +253,8 @@ std::optional<Text> TLauncherProcess::WaitForQuestion(uint32_t AMilliseconds) {
     const bool Ended = FState->Ended(50);
     FState->LookAtBoxes();
     if (FState->Box != nullptr && boxes::IsQuestion(FState->Box))
-      return WithLineFeeds(FState->Result.LastTitle.empty() ? FState->Result.Message : FState->Result.LastMessage);
+      return testing_support::WithLineFeeds(FState->Result.LastTitle.empty() ? FState->Result.Message
+                                                                            : FState->Result.LastMessage);
     if (Ended) return std::nullopt;
   }
   return std::nullopt;

@@ -472,18 +472,6 @@ TEST_F(LauncherE2E, ALaunchWhoseCallerIsGoneWritesShowsAndStartsNothing) {
   EXPECT_EQ(testing_support::ReadFileBytes(LegacyIni()), LegacyIniFor(Old));
 }
 
-namespace {
-// A box's line breaks, whichever the platform shows: CR, LF or CR LF.
-Text Lines(Text AText) {
-  Text Result;
-  for (size_t I = 0; I < AText.size(); ++I) {
-    if (AText[I] == u'\r' && I + 1 < AText.size() && AText[I + 1] == u'\n') continue;
-    Result += AText[I] == u'\r' ? u'\n' : AText[I];
-  }
-  return Result;
-}
-}  // namespace
-
 TEST_F(LauncherE2E, ARunningSessionAndTheAnswerNoStartsNothing) {
   const fs::path Old = Project(u"Old", 1020);
   Settings(SuiteLine(1020));
@@ -493,7 +481,7 @@ TEST_F(LauncherE2E, ARunningSessionAndTheAnswerNoStartsNothing) {
   const auto Result = Run(ToText(Old), {}, platform::mrNo);
   EXPECT_EQ(Result.ExitCode, 0);
   EXPECT_EQ(Result.Title, u"Confirm");
-  EXPECT_EQ(Lines(Result.Message), u"\"sondrave.exe\" already running. Close this session now?\n\nWarning: \n"
+  EXPECT_EQ(testing_support::WithLineFeeds(Result.Message), u"\"sondrave.exe\" already running. Close this session now?\n\nWarning: \n"
                                    u"Closing this session can result in a corrupt project!");
   EXPECT_TRUE(NothingStarted());
   EXPECT_FALSE(Running.WaitForEnd(0));
@@ -623,7 +611,7 @@ TEST_F(LauncherE2E, SeveralSessionsAreEachNamedInTheQuestion) {
   const auto Result = Run(ToText(Harbour), {}, platform::mrYes);
   EXPECT_EQ(Result.ExitCode, 0);
   EXPECT_EQ(Result.Title, u"Confirm");
-  EXPECT_EQ(Lines(Result.Message), u"\"" + Names[0] + u"\", \"" + Names[1] + u"\" and \"" + Names[2] +
+  EXPECT_EQ(testing_support::WithLineFeeds(Result.Message), u"\"" + Names[0] + u"\", \"" + Names[1] + u"\" and \"" + Names[2] +
                                        u"\" already running. Close these sessions now?\n\nWarning: \n"
                                        u"Closing these sessions can result in a corrupt project!");
   EXPECT_EQ(Result.LastMessage, u"");
@@ -1041,7 +1029,7 @@ TEST_F(ExplainLaunchE2E, TheToolShowsTheQuestionTheLauncherAsksAboutSeveralSessi
       << Report.Output;
   const auto Result = Run(ToText(Harbour), {}, platform::mrNo);
   EXPECT_EQ(Result.ExitCode, 0);
-  EXPECT_EQ(Lines(Result.Message), Lines(Question));
+  EXPECT_EQ(testing_support::WithLineFeeds(Result.Message), testing_support::WithLineFeeds(Question));
   for (const auto& Session : Running) EXPECT_FALSE(Session->WaitForEnd(0));
   EXPECT_TRUE(NothingStarted());
 }

@@ -47,6 +47,15 @@ std::optional<std::string> ReadFileOnceThere(const std::filesystem::path& APath,
   }
 }
 
+Text WithLineFeeds(const Text& AText) {
+  Text Result;
+  for (size_t I = 0; I < AText.size(); ++I) {
+    if (AText[I] == u'\r' && I + 1 < AText.size() && AText[I + 1] == u'\n') continue;
+    Result += AText[I] == u'\r' ? u'\n' : AText[I];
+  }
+  return Result;
+}
+
 std::string VersionBytes(int32_t AVersion) {
   std::string Result(4, '\0');
   for (int I = 0; I < 4; ++I) Result[static_cast<size_t>(I)] = static_cast<char>((AVersion >> (8 * I)) & 0xFF);

@@ -45,4 +45,8 @@ std::string ReadFileBytes(const std::filesystem::path& APath);
 // when that has not happened within the ceiling.
 std::optional<std::string> ReadFileOnceThere(const std::filesystem::path& APath, std::chrono::milliseconds ACeiling);
 
+// A box's text with its line breaks as "\n", whichever a platform shows:
+// CR, LF or CR LF.
+Text WithLineFeeds(const Text& AText);
+
 }  // namespace testing_support
