@@ -24,8 +24,6 @@ Text RunningSessionQuestion(const std::vector<Text>& ARunningExes) {
          u"Closing " + Closing + u" can result in a corrupt project!";
 }
 
-Text RunningSessionQuestion(const Text& ARunningExe) { return RunningSessionQuestion(std::vector<Text>{ARunningExe}); }
-
 Text StillRunningMessage(const std::vector<Text>& ANames, const Text& AKeptOpen) {
   Text Names;
   for (const Text& Name : ANames) Names += (Names.empty() ? u"\"" : u", \"") + Name + u"\"";

@@ -17,7 +17,6 @@ Text NotRecognizedMessage(int32_t AVersion);
 // twice). One session is asked about in the singular, several in the plural,
 // each named. Its lines end in CR, as the message box shows them.
 Text RunningSessionQuestion(const std::vector<Text>& ARunningExes);
-Text RunningSessionQuestion(const Text& ARunningExe);
 // Suite programs that were asked to close and still run, and the one whose
 // user kept it open at its own question (AKeptOpen; empty when none).
 Text StillRunningMessage(const std::vector<Text>& ANames, const Text& AKeptOpen = Text());

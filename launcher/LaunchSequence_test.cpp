@@ -172,7 +172,7 @@ class RunningSessionGuard : public ::testing::Test {
     Plan.Outcome = Start_Kalventra::TLaunchOutcome::AskFirst;
     Plan.Sessions = Start_Kalventra::FindRunningSessions();
     Plan.RunningExe = AExe;
-    Plan.Message = Start_Kalventra::RunningSessionQuestion(AExe);
+    Plan.Message = Start_Kalventra::RunningSessionQuestion({AExe});
     return Plan;
   }
   // Closes the sessions running now.
