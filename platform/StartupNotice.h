@@ -4,7 +4,10 @@
 // program says it has started (or a timeout). The launcher's work is the
 // start, so it holds the notice for its whole run and ends it as it ends;
 // the programs it starts do not inherit it, so none ends it early or
-// keeps it. Windows shows its own busy cursor: there this does nothing.
+// keeps it. A Wayland activation token is another matter: a window uses it
+// up, and the launcher has none, so it is left to the programs started (the
+// one whose window appears can use it). Windows shows its own busy cursor:
+// there this does nothing.
 namespace platform {
 
 class TStartupNotice {

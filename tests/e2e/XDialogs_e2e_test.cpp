@@ -248,6 +248,9 @@ INSTANTIATE_TEST_SUITE_P(ZenityAndKDialog, DialogPrograms, ::testing::Values("ze
 // started says it has started. The launch is the launcher's work: it ends
 // the notice as it ends, not before, and the program it starts does not
 // inherit it. Watched on the display by a client of the X protocol of its own.
+// A Wayland activation token is no notice the launcher can end (a window
+// uses it up, and the launcher has none): it goes on to the program whose
+// window will.
 TEST(StartupNotice, TheDesktopsBusyCursorEndsWithTheLaunch) {
   const char* Display = std::getenv("DISPLAY");
   if (Display == nullptr || *Display == '\0' || std::system("/usr/bin/python3 -c 'import Xlib' 2>/dev/null") != 0)
@@ -269,13 +272,17 @@ TEST(StartupNotice, TheDesktopsBusyCursorEndsWithTheLaunch) {
   testing_support::TChildProcess Watch(KAL_STARTUP_WATCH, (Root.Path() / "watch").string());
   ASSERT_TRUE(testing_support::WaitForFile(Root.Path() / "watch" / "watching")) << "the watcher did not start";
   ::setenv("DESKTOP_STARTUP_ID", "kalventra-test 1_TIME42", 1);
+  ::setenv("XDG_ACTIVATION_TOKEN", "kalventra-token-42", 1);
   ::setenv("XDG_CONFIG_HOME", (Root.Path() / "user").c_str(), 1);
   testing_support::TChildProcess Run(Launcher, (Root.Path() / "Harbour").string());
   ::unsetenv("DESKTOP_STARTUP_ID");
+  ::unsetenv("XDG_ACTIVATION_TOKEN");
   ASSERT_TRUE(Run.WaitForEnd());
   ASSERT_TRUE(testing_support::WaitForFile(Root.Path() / "watch" / "message")) << "no startup notice ended";
   EXPECT_EQ(ReadFileBytes(Root.Path() / "watch" / "message"), "remove: ID=\"kalventra-test 1_TIME42\"");
   ASSERT_TRUE(testing_support::WaitForFile(Suite / "environment"));
   EXPECT_TRUE(Watch.WaitForEnd());
-  EXPECT_EQ(ReadFileBytes(Suite / "environment").find("DESKTOP_STARTUP_ID"), std::string::npos);
+  const std::string Environment = ReadFileBytes(Suite / "environment");
+  EXPECT_EQ(Environment.find("DESKTOP_STARTUP_ID"), std::string::npos);
+  EXPECT_NE(("\n" + Environment).find("\nXDG_ACTIVATION_TOKEN=kalventra-token-42\n"), std::string::npos) << Environment;
 }
