@@ -6,7 +6,7 @@ namespace {
 
 void Apply(TCallerWatch& AWatch, TTieRule ARule) {
   switch (ARule) {
-    case TTieRule::None:
+    case TTieRule::Untied:
       break;
     case TTieRule::WatchWhileWaiting:
       AWatch.Watch();
@@ -17,7 +17,7 @@ void Apply(TCallerWatch& AWatch, TTieRule ARule) {
   }
 }
 
-constexpr TTieRule None = TTieRule::None;
+constexpr TTieRule Untied = TTieRule::Untied;
 constexpr TTieRule Waits = TTieRule::WatchWhileWaiting;
 constexpr TTieRule Effect = TTieRule::CheckBeforeEffect;
 
@@ -33,9 +33,9 @@ int TCallerTiedServices::MessageDialog(const Text& AMessage, TMsgDlgType AKind, 
   return Before(Waits).MessageDialog(AMessage, AKind, AButtons, AHelpContext, AX, AY, AHelpFile);
 }
 
-void TCallerTiedServices::SetBusyCursor() { Before(None).SetBusyCursor(); }
+void TCallerTiedServices::SetBusyCursor() { Before(Untied).SetBusyCursor(); }
 
-TStartResult TCallerTiedServices::CheckProgram(const Text& AProgram) { return Before(None).CheckProgram(AProgram); }
+TStartResult TCallerTiedServices::CheckProgram(const Text& AProgram) { return Before(Untied).CheckProgram(AProgram); }
 
 TStartResult TCallerTiedServices::StartProgram(const TProgramStart& AStart) {
   return Before(Effect).StartProgram(AStart);
@@ -43,7 +43,7 @@ TStartResult TCallerTiedServices::StartProgram(const TProgramStart& AStart) {
 
 // A held program runs only once released, and goes with this process.
 TStartResult TCallerTiedServices::HoldProgram(const TProgramStart& AStart, THeldProgram& AHeld) {
-  return Before(None).HoldProgram(AStart, AHeld);
+  return Before(Untied).HoldProgram(AStart, AHeld);
 }
 
 TStartResult TCallerTiedServices::ReleaseProgram(const THeldProgram& AHeld) {
@@ -52,7 +52,7 @@ TStartResult TCallerTiedServices::ReleaseProgram(const THeldProgram& AHeld) {
 
 // Never cut short: where no job holds the program, ending here instead
 // would leave it held for good. Its wait is bounded and short.
-void TCallerTiedServices::AbandonProgram(const THeldProgram& AHeld) { Before(None).AbandonProgram(AHeld); }
+void TCallerTiedServices::AbandonProgram(const THeldProgram& AHeld) { Before(Untied).AbandonProgram(AHeld); }
 
 TRunResult TCallerTiedServices::RunToEnd(const TProgramRun& ARun) { return Before(Waits).RunToEnd(ARun); }
 
@@ -63,36 +63,36 @@ void TCallerTiedServices::ReportApplicationError(const Text& AKind, const Text& 
 void TCallerTiedServices::Sleep(uint32_t AMilliseconds) { Before(Waits).Sleep(AMilliseconds); }
 
 uint32_t TCallerTiedServices::ReadWindowsFolder(char16_t* ABuffer, uint32_t ASize) {
-  return Before(None).ReadWindowsFolder(ABuffer, ASize);
+  return Before(Untied).ReadWindowsFolder(ABuffer, ASize);
 }
 
 bool TCallerTiedServices::ReadLoginName(char16_t* ABuffer, uint32_t ASize) {
-  return Before(None).ReadLoginName(ABuffer, ASize);
+  return Before(Untied).ReadLoginName(ABuffer, ASize);
 }
 
 bool TCallerTiedServices::ReadComputerName(char16_t* ABuffer, uint32_t ASize) {
-  return Before(None).ReadComputerName(ABuffer, ASize);
+  return Before(Untied).ReadComputerName(ABuffer, ASize);
 }
 
 bool TCallerTiedServices::EnumProcesses(uint32_t* AIds, uint32_t ASizeBytes, uint32_t& ABytesReturned) {
-  return Before(None).EnumProcesses(AIds, ASizeBytes, ABytesReturned);
+  return Before(Untied).EnumProcesses(AIds, ASizeBytes, ABytesReturned);
 }
 
 TProcessHandle TCallerTiedServices::OpenProcess(TProcessAccess AAccess, uint32_t AProcessId,
                                                 const Text& AExpectedExecutable) {
-  return Before(None).OpenProcess(AAccess, AProcessId, AExpectedExecutable);
+  return Before(Untied).OpenProcess(AAccess, AProcessId, AExpectedExecutable);
 }
 
-void TCallerTiedServices::CloseProcess(TProcessHandle AProcess) { Before(None).CloseProcess(AProcess); }
+void TCallerTiedServices::CloseProcess(TProcessHandle AProcess) { Before(Untied).CloseProcess(AProcess); }
 
 bool TCallerTiedServices::EnumProcessModules(TProcessHandle AProcess, uintptr_t* AModules, uint32_t ASizeBytes,
                                              uint32_t& ABytesNeeded) {
-  return Before(None).EnumProcessModules(AProcess, AModules, ASizeBytes, ABytesNeeded);
+  return Before(Untied).EnumProcessModules(AProcess, AModules, ASizeBytes, ABytesNeeded);
 }
 
 bool TCallerTiedServices::ReadModuleFileName(TProcessHandle AProcess, uintptr_t AModule, char16_t* ABuffer,
                                              uint32_t ASize) {
-  return Before(None).ReadModuleFileName(AProcess, AModule, ABuffer, ASize);
+  return Before(Untied).ReadModuleFileName(AProcess, AModule, ABuffer, ASize);
 }
 
 void TCallerTiedServices::RequestClose(TProcessHandle AProcess, uint32_t AProcessId) {
@@ -104,7 +104,7 @@ TWaitResult TCallerTiedServices::WaitForProcess(TProcessHandle AProcess, uint32_
 }
 
 std::optional<std::vector<uintptr_t>> TCallerTiedServices::VisibleWindows(uint32_t AProcessId) {
-  return Before(None).VisibleWindows(AProcessId);
+  return Before(Untied).VisibleWindows(AProcessId);
 }
 
 bool TCallerTiedServices::KillProcess(TProcessHandle AProcess, uint32_t AExitCode) {
@@ -116,10 +116,10 @@ TFileServices& TCallerTiedFileServices::Before(TTieRule ARule) {
   return FTarget;
 }
 
-bool TCallerTiedFileServices::FileExists(const Text& APath) { return Before(None).FileExists(APath); }
+bool TCallerTiedFileServices::FileExists(const Text& APath) { return Before(Untied).FileExists(APath); }
 
 std::unique_ptr<TStream> TCallerTiedFileServices::OpenFileForReading(const Text& APath) {
-  return Before(None).OpenFileForReading(APath);
+  return Before(Untied).OpenFileForReading(APath);
 }
 
 bool TCallerTiedFileServices::WriteIniValue(const Text& AFileName, const Text& ASection, const Text& AKey,
@@ -130,21 +130,21 @@ bool TCallerTiedFileServices::WriteIniValue(const Text& AFileName, const Text& A
 // Puts back what a write of this process changed, when its start failed:
 // never cut short.
 bool TCallerTiedFileServices::PutIniFileBack(const Text& AFileName, const TProfileWrite& AWrite, Text& AReason) {
-  return Before(None).PutIniFileBack(AFileName, AWrite, AReason);
+  return Before(Untied).PutIniFileBack(AFileName, AWrite, AReason);
 }
 
 // The launch makes and removes files only to tidy its own temporary folder.
-bool TCallerTiedFileServices::RemoveFile(const Text& APath) { return Before(None).RemoveFile(APath); }
+bool TCallerTiedFileServices::RemoveFile(const Text& APath) { return Before(Untied).RemoveFile(APath); }
 
-bool TCallerTiedFileServices::CreateNewFile(const Text& APath) { return Before(None).CreateNewFile(APath); }
+bool TCallerTiedFileServices::CreateNewFile(const Text& APath) { return Before(Untied).CreateNewFile(APath); }
 
 bool TCallerTiedFileServices::MoveNewFileIntoPlace(const Text& AFrom, const Text& ATo) {
-  return Before(None).MoveNewFileIntoPlace(AFrom, ATo);
+  return Before(Untied).MoveNewFileIntoPlace(AFrom, ATo);
 }
 
-bool TCallerTiedFileServices::RemoveDir(const Text& APath) { return Before(None).RemoveDir(APath); }
+bool TCallerTiedFileServices::RemoveDir(const Text& APath) { return Before(Untied).RemoveDir(APath); }
 
-bool TCallerTiedFileServices::RemoveLink(const Text& APath) { return Before(None).RemoveLink(APath); }
+bool TCallerTiedFileServices::RemoveLink(const Text& APath) { return Before(Untied).RemoveLink(APath); }
 
 TCallerTie::TCallerTie(TCallerWatch& AWatch)
     : FServices(Services(), AWatch),

@@ -23,7 +23,7 @@ namespace platform {
 enum class TTieRule {
   // Neither a wait nor a lasting effect: reading, listing, and what undoes
   // or tidies this process's own doings.
-  None,
+  Untied,
   // A wait that may last: the caller's end is watched from here on.
   WatchWhileWaiting,
   // A lasting effect: done only while the caller is still there.

@@ -92,17 +92,17 @@ const std::vector<TServiceCase>& ServiceCases() {
                                 0, -1, -1, Text()) == platform::mrYes;
        },
        [](const F& AFake) { return !AFake.Dialogs.empty(); }},
-      {"SetBusyCursor", TTieRule::None,
+      {"SetBusyCursor", TTieRule::Untied,
        [](S& A, F& AFake) {
          A.SetBusyCursor();
          return AFake.BusyCursorCalls == 1;
        },
        nullptr},
-      {"CheckProgram", TTieRule::None, [](S& A, F&) { return A.CheckProgram(Suite).Reason == u"checked"; }, nullptr},
+      {"CheckProgram", TTieRule::Untied, [](S& A, F&) { return A.CheckProgram(Suite).Reason == u"checked"; }, nullptr},
       {"StartProgram", TTieRule::CheckBeforeEffect,
        [](S& A, F& AFake) { return A.StartProgram(Start).Started && AFake.Started.size() == 1; },
        [](const F& AFake) { return !AFake.Started.empty(); }},
-      {"HoldProgram", TTieRule::None,
+      {"HoldProgram", TTieRule::Untied,
        [](S& A, F& AFake) {
          platform::THeldProgram Held;
          return A.HoldProgram(Start, Held).Started && Held.ProcessId == AFake.HeldProcessId;
@@ -111,7 +111,7 @@ const std::vector<TServiceCase>& ServiceCases() {
       {"ReleaseProgram", TTieRule::CheckBeforeEffect,
        [](S& A, F& AFake) { return A.ReleaseProgram(HeldByFake(AFake)).Started && AFake.Started.size() == 1; },
        [](const F& AFake) { return !AFake.Started.empty(); }},
-      {"AbandonProgram", TTieRule::None,
+      {"AbandonProgram", TTieRule::Untied,
        [](S& A, F& AFake) {
          A.AbandonProgram(HeldByFake(AFake));
          return AFake.Steps == std::vector<std::string>{"abandon " + std::to_string(AFake.HeldProcessId)};
@@ -132,51 +132,51 @@ const std::vector<TServiceCase>& ServiceCases() {
          return AFake.Sleeps == std::vector<uint32_t>{500};
        },
        [](const F& AFake) { return !AFake.Sleeps.empty(); }},
-      {"ReadWindowsFolder", TTieRule::None,
+      {"ReadWindowsFolder", TTieRule::Untied,
        [](S& A, F& AFake) {
          char16_t Buffer[64] = {};
          return A.ReadWindowsFolder(Buffer, 64) == AFake.WindowsFolder.size() && Text(Buffer) == AFake.WindowsFolder;
        },
        nullptr},
-      {"ReadLoginName", TTieRule::None,
+      {"ReadLoginName", TTieRule::Untied,
        [](S& A, F& AFake) {
          char16_t Buffer[64] = {};
          return A.ReadLoginName(Buffer, 64) && Text(Buffer) == AFake.UserName;
        },
        nullptr},
-      {"ReadComputerName", TTieRule::None,
+      {"ReadComputerName", TTieRule::Untied,
        [](S& A, F& AFake) {
          char16_t Buffer[64] = {};
          return A.ReadComputerName(Buffer, 64) && Text(Buffer) == AFake.ComputerName;
        },
        nullptr},
-      {"EnumProcesses", TTieRule::None,
+      {"EnumProcesses", TTieRule::Untied,
        [](S& A, F&) {
          uint32_t Ids[4] = {};
          uint32_t Bytes = 0;
          return A.EnumProcesses(Ids, sizeof Ids, Bytes) && Bytes == 4 && Ids[0] == SuiteId;
        },
        nullptr},
-      {"OpenProcess", TTieRule::None,
+      {"OpenProcess", TTieRule::Untied,
        [](S& A, F& AFake) {
          return A.OpenProcess(platform::TProcessAccess::End, SuiteId, Suite) == SuiteId && AFake.OpenHandles == 1;
        },
        nullptr},
-      {"CloseProcess", TTieRule::None,
+      {"CloseProcess", TTieRule::Untied,
        [](S& A, F& AFake) {
          AFake.OpenHandles = 1;
          A.CloseProcess(SuiteId);
          return AFake.OpenHandles == 0;
        },
        nullptr},
-      {"EnumProcessModules", TTieRule::None,
+      {"EnumProcessModules", TTieRule::Untied,
        [](S& A, F&) {
          uintptr_t Modules[4] = {};
          uint32_t Needed = 0;
          return A.EnumProcessModules(SuiteId, Modules, sizeof Modules, Needed) && Needed == 2 * sizeof(uintptr_t);
        },
        nullptr},
-      {"ReadModuleFileName", TTieRule::None,
+      {"ReadModuleFileName", TTieRule::Untied,
        [](S& A, F&) {
          char16_t Buffer[64] = {};
          return A.ReadModuleFileName(SuiteId, 0, Buffer, 64) && Text(Buffer) == Suite;
@@ -194,7 +194,7 @@ const std::vector<TServiceCase>& ServiceCases() {
                 AFake.Waits == std::vector<uint32_t>{5000};
        },
        [](const F& AFake) { return !AFake.Waits.empty(); }},
-      {"VisibleWindows", TTieRule::None,
+      {"VisibleWindows", TTieRule::Untied,
        [](S& A, F&) { return A.VisibleWindows(SuiteId) == std::vector<uintptr_t>{0x99}; }, nullptr},
       {"KillProcess", TTieRule::CheckBeforeEffect,
        [](S& A, F& AFake) { return A.KillProcess(SuiteId, 0) && AFake.Kills == std::vector<uint32_t>{SuiteId}; },
@@ -218,7 +218,7 @@ TEST(CallerTie, EveryServiceIsWatchedOrCheckedByItsRuleThenDone) {
     SCOPED_TRACE(Case.Name);
     EXPECT_TRUE(Names.insert(Case.Name).second) << "listed twice";
     // A wait or an effect shows in the fake, or its being stopped would not.
-    EXPECT_TRUE(Case.Rule == TTieRule::None || Case.Recorded != nullptr);
+    EXPECT_TRUE(Case.Rule == TTieRule::Untied || Case.Recorded != nullptr);
     TTiedFake Tied;
     EXPECT_TRUE(Case.Call(platform::Services(), Tied.Fake)) << "not passed on as it was asked";
     EXPECT_EQ(Tied.Watch.Watches.load(), Case.Rule == TTieRule::WatchWhileWaiting ? 1 : 0);
@@ -231,7 +231,7 @@ TEST(CallerTie, OnceTheCallerIsGoneNoEffectIsDoneAndNoWaitBegins) {
     SCOPED_TRACE(Case.Name);
     TTiedFake Tied;
     Tied.Watch.Gone = true;
-    if (Case.Rule == TTieRule::None) {
+    if (Case.Rule == TTieRule::Untied) {
       // Reading, and undoing what this process did, go on to the end.
       EXPECT_TRUE(Case.Call(platform::Services(), Tied.Fake));
       continue;
@@ -298,23 +298,23 @@ struct TFileCase {
 TEST(CallerTie, TheFileServicesCheckBeforeASettingIsWrittenOnly) {
   using FS = platform::TFileServices;
   const std::vector<TFileCase> Cases = {
-      {"FileExists", TTieRule::None, [](FS& A) { A.FileExists(u"a"); }},
-      {"OpenFileForReading", TTieRule::None, [](FS& A) { A.OpenFileForReading(u"a"); }},
+      {"FileExists", TTieRule::Untied, [](FS& A) { A.FileExists(u"a"); }},
+      {"OpenFileForReading", TTieRule::Untied, [](FS& A) { A.OpenFileForReading(u"a"); }},
       {"WriteIniValue", TTieRule::CheckBeforeEffect,
        [](FS& A) {
          platform::TProfileWrite Write;
          A.WriteIniValue(u"a.ini", u"Section", u"Key", u"Value", Write);
        }},
-      {"PutIniFileBack", TTieRule::None,
+      {"PutIniFileBack", TTieRule::Untied,
        [](FS& A) {
          Text Reason;
          A.PutIniFileBack(u"a.ini", platform::TProfileWrite{}, Reason);
        }},
-      {"RemoveFile", TTieRule::None, [](FS& A) { A.RemoveFile(u"a"); }},
-      {"CreateNewFile", TTieRule::None, [](FS& A) { A.CreateNewFile(u"a"); }},
-      {"MoveNewFileIntoPlace", TTieRule::None, [](FS& A) { A.MoveNewFileIntoPlace(u"a", u"b"); }},
-      {"RemoveDir", TTieRule::None, [](FS& A) { A.RemoveDir(u"a"); }},
-      {"RemoveLink", TTieRule::None, [](FS& A) { A.RemoveLink(u"a"); }},
+      {"RemoveFile", TTieRule::Untied, [](FS& A) { A.RemoveFile(u"a"); }},
+      {"CreateNewFile", TTieRule::Untied, [](FS& A) { A.CreateNewFile(u"a"); }},
+      {"MoveNewFileIntoPlace", TTieRule::Untied, [](FS& A) { A.MoveNewFileIntoPlace(u"a", u"b"); }},
+      {"RemoveDir", TTieRule::Untied, [](FS& A) { A.RemoveDir(u"a"); }},
+      {"RemoveLink", TTieRule::Untied, [](FS& A) { A.RemoveLink(u"a"); }},
   };
   for (const TFileCase& Case : Cases) {
     for (const bool Gone : {false, true}) {
@@ -326,7 +326,7 @@ TEST(CallerTie, TheFileServicesCheckBeforeASettingIsWrittenOnly) {
       const platform::TScopedFileServices FilesInForce(Files);
       const platform::TScopedServices FakeInForce(Fake);
       const platform::TCallerTie Tie(Watch);
-      const bool Stopped = Gone && Case.Rule != TTieRule::None;
+      const bool Stopped = Gone && Case.Rule != TTieRule::Untied;
       if (Stopped)
         EXPECT_THROW(Case.Call(platform::FileServices()), TCallerGone);
       else
