@@ -11,6 +11,7 @@
 #include "launcher/LaunchRules.h"
 #include "launcher/OneLaunchAtATime.h"
 #include "platform/CallerTie.h"
+#include "platform/CallerWatch.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -210,7 +211,8 @@ int RunProgram() {
   const platform::TStartupNotice Notice;
   // Conversions between numbers, dates and text follow the user's locale.
   SetFormatSettingsSource(&platform::UserFormatSettings);
-  if (platform::EnvironmentValue(HandOverInputVariable) == u"1") platform::EndWithCaller();
+  std::optional<platform::TCallerTie> Tie;
+  if (platform::EnvironmentValue(HandOverInputVariable) == u"1") Tie.emplace(platform::CallerWatch());
   // The units start in this order and finish in the reverse one, whichever
   // way the sequence ends. The binary streamer's one value is constant.
   FileUtilsStart();

@@ -2,7 +2,6 @@
 
 #include "core/Exceptions.h"
 #include "core/Format.h"
-#include "platform/CallerTie.h"
 
 Text platform::UnableToWriteText(const Text& AFileName) { return Format(u"Unable to write to %s", {AFileName}); }
 
@@ -11,7 +10,6 @@ Text platform::UnableToWriteText(const Text& AFileName, const Text& AReason) {
 }
 
 void TIniFile::WriteString(const Text& ASection, const Text& AKey, const Text& AValue) {
-  platform::EndIfCallerGone();
   platform::TProfileWrite Write;
   if (!platform::WriteIniValue(FFileName, ASection, AKey, AValue, Write))
     throw EIniFileException(platform::UnableToWriteText(FFileName, Write.Reason));

@@ -8,6 +8,7 @@
 // Windows: a named mutex in the session's own namespace. Linux: flock on a
 // file in $XDG_RUNTIME_DIR, or in the configuration folder where that is not
 // an absolute path.
+#include <functional>
 #include <memory>
 
 #include "core/Text.h"
@@ -35,5 +36,23 @@ class TLaunchLock {
 // Whether another holder has the lock of that name now. Never waits: a free
 // lock is taken and released at once, and nothing is created.
 bool LaunchLockBusy(const Text& AName);
+
+// While one is alive, a lock about to wait for another holder runs
+// ABeforeWait first: a process tied to its caller watches for the caller's
+// end then (CallerTie.h). The one before it is back when it ends.
+class TScopedLaunchLockWait {
+ public:
+  explicit TScopedLaunchLockWait(std::function<void()> ABeforeWait);
+  ~TScopedLaunchLockWait();
+  TScopedLaunchLockWait(const TScopedLaunchLockWait&) = delete;
+  TScopedLaunchLockWait& operator=(const TScopedLaunchLockWait&) = delete;
+
+ private:
+  std::function<void()> FPrevious;
+};
+
+// For the platform's lock: what the TScopedLaunchLockWait in force runs
+// before a wait; nothing when there is none.
+void BeforeLaunchLockWait();
 
 }  // namespace platform

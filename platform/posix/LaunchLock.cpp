@@ -47,9 +47,13 @@ TLaunchLock::TLaunchLock(const Text& AName) : FState(std::make_unique<TState>(-1
   // the lock for as long as it runs.
   posix::TScopedFd File(::open(LockFile(Folder, AName).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (File.Get() < 0) return;
-  int Result;
-  // A signal may interrupt the wait before the lock is free.
-  while ((Result = ::flock(File.Get(), LOCK_EX)) != 0 && errno == EINTR) {
+  int Result = ::flock(File.Get(), LOCK_EX | LOCK_NB);
+  if (Result != 0 && errno == EWOULDBLOCK) {
+    // Another launch holds it, for as long as it takes.
+    BeforeLaunchLockWait();
+    // A signal may interrupt the wait before the lock is free.
+    while ((Result = ::flock(File.Get(), LOCK_EX)) != 0 && errno == EINTR) {
+    }
   }
   if (Result == 0) FState = std::make_unique<TState>(File.Release());
 }

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/CallerTie.h"
 #include "platform/ProgramFormat.h"
 #include "platform/Services.h"
 #include "platform/posix/Dialogs.h"
@@ -133,7 +132,6 @@ class TPosixServices final : public TSystemServices {
   }
 
   TStartResult StartProgram(const TProgramStart& AStart) override {
-    EndIfCallerGone();
     // The child changes folder before it runs the program; a relative path
     // still means what it means for the launcher, as it does on Windows.
     std::string Executable = posix::NativePath(AStart.Executable);
@@ -212,17 +210,11 @@ class TPosixServices final : public TSystemServices {
   bool ReadModuleFileName(TProcessHandle AProcess, uintptr_t AModule, char16_t* ABuffer, uint32_t ASize) override {
     return posix::ReadModuleFileName(AProcess, AModule, ABuffer, ASize);
   }
-  void RequestClose(TProcessHandle AProcess, uint32_t) override {
-    EndIfCallerGone();
-    posix::RequestClose(AProcess);
-  }
+  void RequestClose(TProcessHandle AProcess, uint32_t) override { posix::RequestClose(AProcess); }
   TWaitResult WaitForProcess(TProcessHandle AProcess, uint32_t AMilliseconds) override {
     return posix::WaitForProcess(AProcess, AMilliseconds);
   }
-  bool KillProcess(TProcessHandle AProcess, uint32_t) override {
-    EndIfCallerGone();
-    return posix::KillProcess(AProcess);
-  }
+  bool KillProcess(TProcessHandle AProcess, uint32_t) override { return posix::KillProcess(AProcess); }
   // A close request is a signal here, and a program's windows, if any, are
   // its display server's business.
   std::optional<std::vector<uintptr_t>> VisibleWindows(uint32_t) override { return std::nullopt; }

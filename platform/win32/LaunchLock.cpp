@@ -1,6 +1,5 @@
 #include "platform/LaunchLock.h"
 
-#include "platform/win32/CallerTie.h"
 #include "platform/win32/WindowsSupport.h"
 
 namespace platform {
@@ -24,18 +23,15 @@ struct TLaunchLock::TState {
 
 TLaunchLock::TLaunchLock(const Text& AName) : FState(std::make_unique<TState>()) {
   // Not inheritable, so a started program never keeps it.
-  const HANDLE Mutex = ::CreateMutexW(nullptr, FALSE, Wide(MutexName(AName)));
-  if (Mutex == nullptr) return;
-  DWORD Waited = ::WaitForSingleObject(Mutex, 0);
+  win32::TScopedHandle Mutex(::CreateMutexW(nullptr, FALSE, Wide(MutexName(AName))));
+  if (!Mutex.IsValid()) return;
+  DWORD Waited = ::WaitForSingleObject(Mutex.Get(), 0);
   if (Waited == WAIT_TIMEOUT) {
     // Another launch holds it, for as long as it takes.
-    win32::WatchCallerWhileWaiting();
-    Waited = ::WaitForSingleObject(Mutex, INFINITE);
+    BeforeLaunchLockWait();
+    Waited = ::WaitForSingleObject(Mutex.Get(), INFINITE);
   }
-  if (Acquired(Waited))
-    FState->Mutex = Mutex;
-  else
-    ::CloseHandle(Mutex);
+  if (Acquired(Waited)) FState->Mutex = Mutex.Release();
 }
 
 TLaunchLock::~TLaunchLock() {

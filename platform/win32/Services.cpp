@@ -1,10 +1,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/CallerTie.h"
 #include "platform/ProgramFormat.h"
 #include "platform/Services.h"
-#include "platform/win32/CallerTie.h"
 #include "platform/win32/ProgramRun.h"
 #include "platform/win32/Processes.h"
 #include "platform/win32/WindowsSupport.h"
@@ -134,7 +132,6 @@ class TWin32Services final : public TSystemServices {
 
   int MessageDialog(const Text& AMessage, TMsgDlgType AKind, TMsgDlgButtons AButtons, int32_t, int32_t,
                     int32_t, const Text&) override {
-    win32::WatchCallerWhileWaiting();
     const UINT Buttons = (AButtons & mbYes) != 0 ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
     switch (AKind) {
       case TMsgDlgType::Information:
@@ -193,7 +190,6 @@ class TWin32Services final : public TSystemServices {
     const win32::TScopedHandle Process(reinterpret_cast<HANDLE>(AHeld.Process));
     const win32::TScopedHandle Thread(reinterpret_cast<HANDLE>(AHeld.Thread));
     const win32::TScopedHandle Job(reinterpret_cast<HANDLE>(AHeld.Job));
-    EndIfCallerGone();
     // Once running it outlives the launcher: the job lets go of it first.
     const bool LetGo = !Job.IsValid() || SetJobLimits(Job.Get(), JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK);
     if (LetGo && ::ResumeThread(Thread.Get()) != static_cast<DWORD>(-1)) return SeeItStart(Process.Get(), FOwnStart);
@@ -213,20 +209,13 @@ class TWin32Services final : public TSystemServices {
     ::WaitForSingleObject(Process.Get(), AbandonWaitMilliseconds);
   }
 
-  TRunResult RunToEnd(const TProgramRun& ARun) override {
-    win32::WatchCallerWhileWaiting();
-    return win32::RunToEnd(ARun);
-  }
+  TRunResult RunToEnd(const TProgramRun& ARun) override { return win32::RunToEnd(ARun); }
 
   void ReportApplicationError(const Text& AKind, const Text& AMessage) override {
-    win32::WatchCallerWhileWaiting();
     ShowBox(AKind + u": " + AMessage, L"Application Error", MB_OK | MB_ICONERROR);
   }
 
-  void Sleep(uint32_t AMilliseconds) override {
-    win32::WatchCallerWhileWaiting();
-    ::Sleep(AMilliseconds);
-  }
+  void Sleep(uint32_t AMilliseconds) override { ::Sleep(AMilliseconds); }
 
   bool EnumProcesses(uint32_t* AIds, uint32_t ASizeBytes, uint32_t& ABytesReturned) override {
     return win32::EnumProcesses(AIds, ASizeBytes, ABytesReturned);
@@ -242,16 +231,11 @@ class TWin32Services final : public TSystemServices {
   bool ReadModuleFileName(TProcessHandle AProcess, uintptr_t AModule, char16_t* ABuffer, uint32_t ASize) override {
     return win32::ReadModuleFileName(AProcess, AModule, ABuffer, ASize);
   }
-  void RequestClose(TProcessHandle, uint32_t AProcessId) override {
-    EndIfCallerGone();
-    win32::RequestClose(AProcessId);
-  }
+  void RequestClose(TProcessHandle, uint32_t AProcessId) override { win32::RequestClose(AProcessId); }
   TWaitResult WaitForProcess(TProcessHandle AProcess, uint32_t AMilliseconds) override {
-    win32::WatchCallerWhileWaiting();
     return win32::WaitForProcess(AProcess, AMilliseconds);
   }
   bool KillProcess(TProcessHandle AProcess, uint32_t AExitCode) override {
-    EndIfCallerGone();
     return win32::KillProcess(AProcess, AExitCode);
   }
   std::optional<std::vector<uintptr_t>> VisibleWindows(uint32_t AProcessId) override {

@@ -9,6 +9,8 @@
 #endif
 #include <windows.h>
 
+#include <utility>
+
 #include "core/Text.h"
 
 namespace platform::win32 {
@@ -35,6 +37,8 @@ class TScopedHandle {
   TScopedHandle& operator=(const TScopedHandle&) = delete;
   HANDLE Get() const { return FHandle; }
   bool IsValid() const { return FHandle != nullptr && FHandle != INVALID_HANDLE_VALUE; }
+  // Hands the handle on, to be closed by whoever takes it.
+  HANDLE Release() { return std::exchange(FHandle, nullptr); }
 
  private:
   HANDLE FHandle;
