@@ -41,8 +41,9 @@ struct TSpawnRequest {
   std::vector<std::string> Arguments;
   bool SearchPath = false;
   // Windows: the command line as it is, in place of one made of the
-  // arguments, for a program that reads its own its own way (the launcher
-  // and its tools, as the shell starts them with "%1"; an installer's /D=).
+  // arguments, for a program that splits its command line its own way (the
+  // launcher and its tools, as the shell starts them with "%1"; an
+  // installer, whose /D= comes last and unquoted).
   std::string CommandLine;
   // "NAME=value" lines, the whole environment; empty: ours.
   std::vector<std::string> Environment;
