@@ -196,10 +196,7 @@ TEST(ProcessListReal, TheLaunchersOwnDescriptionComesFromItsVersionResource) {
   const fs::path Launcher = Folder.Path() / "Start_Kalventra.exe";
   fs::copy_file(Self.parent_path() / "Start_Kalventra.exe", Launcher);
   // A folder without a project: the launcher waits in its message box.
-  std::string Argument = "\"";
-  Argument += Folder.Path().string();
-  Argument += '"';
-  testing_support::TChildProcess Run(Launcher, Argument);
+  testing_support::TChildProcess Run(Launcher, TextToUtf8(testing_support::ToText(Folder.Path())));
   ASSERT_TRUE(Run.Started());
   // Listed from its creation on; the snapshot is taken again only while
   // the system has not caught up yet, up to the ceiling.

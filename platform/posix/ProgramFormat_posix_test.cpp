@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/ProgramFormat.h"
+#include "tests/support/ProgramSpawn.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -30,10 +30,10 @@ std::string I386ExitProgram(uint16_t AMachine = 3) {
 
 // Whether the kernel runs the file, found out by running it.
 bool KernelRuns(const fs::path& AFile) {
-  const std::string Path = AFile.string();
-  char* const Arguments[] = {const_cast<char*>(Path.c_str()), nullptr};
-  pid_t Child = 0;
-  if (::posix_spawn(&Child, Path.c_str(), nullptr, nullptr, Arguments, nullptr) != 0) return false;
+  testing_support::TSpawnRequest Spawn;
+  Spawn.Arguments = {AFile.string()};
+  const pid_t Child = testing_support::SpawnProgram(Spawn).Pid();
+  if (Child < 0) return false;
   int Status = 0;
   ::waitpid(Child, &Status, 0);
   // A kernel that refuses the format fails the exec after the fork: 127.

@@ -115,7 +115,7 @@ pid_t StartInTerminal(const TTerminal& ATerminal, const std::vector<std::string>
   Spawn.Input = testing_support::OpenedFile(ATerminal.Name(), O_RDWR);
   Spawn.Output = testing_support::SameAs(STDIN_FILENO);
   Spawn.Error = testing_support::SameAs(STDIN_FILENO);
-  return testing_support::SpawnProgram(Spawn);
+  return testing_support::SpawnProgram(Spawn).Pid();
 }
 
 // Processes this test started or inherited, ended and reaped however the

@@ -61,7 +61,7 @@ pid_t StartLauncher(const TLaunchRequest& ARequest, const std::string& ATerminal
   Spawn.Input = testing_support::OpenedFile(ATerminal, O_RDWR);
   Spawn.Output = testing_support::OpenedFile("/dev/null", O_WRONLY);
   Spawn.Error = testing_support::SameAs(AErrorPipe);
-  if (ARequest.Tie == TTie::None) return testing_support::SpawnProgram(Spawn);
+  if (ARequest.Tie == TTie::None) return testing_support::SpawnProgram(Spawn).Pid();
   int Input[2], Output[2];
   if (::pipe2(Input, O_CLOEXEC) != 0) return -1;
   if (::pipe2(Output, O_CLOEXEC) != 0) {
@@ -75,7 +75,7 @@ pid_t StartLauncher(const TLaunchRequest& ARequest, const std::string& ATerminal
   Spawn.Environment.push_back("KAL_HANDOVER_INPUT=1");
   Spawn.Input = testing_support::SameAs(Input[0]);
   Spawn.Output = testing_support::SameAs(Output[1]);
-  const pid_t Child = testing_support::SpawnProgram(Spawn);
+  const pid_t Child = testing_support::SpawnProgram(Spawn).Pid();
   ::close(Input[0]);
   ::close(Output[1]);
   return Child;
@@ -169,7 +169,7 @@ TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, c
   Spawn.Folder = TextToNativeBytes(AWorkingFolder);
   Spawn.Input = testing_support::OpenedFile("/dev/null", O_RDONLY);
   Spawn.Output = testing_support::SameAs(Pipe[1]);
-  const pid_t Child = testing_support::SpawnProgram(Spawn);
+  const pid_t Child = testing_support::SpawnProgram(Spawn).Pid();
   ::close(Pipe[1]);
   if (Child < 0) {
     ::close(Pipe[0]);

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <vector>
 
 #include "platform/Services.h"
@@ -8,6 +10,7 @@
 #include "tests/e2e/LauncherProcess.h"
 #include "tests/e2e/MessageBoxes_win32.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramSpawn.h"
 #include "tests/support/TestFiles.h"
 
 namespace e2e {
@@ -37,19 +40,6 @@ void AnswerBox(HWND ABox, const std::optional<int>& AAnswer) {
   boxes::Press(ABox, !boxes::IsQuestion(ABox) ? IDOK : AAnswer == platform::mrYes ? IDYES : IDNO);
 }
 
-// Our environment block with one entry more.
-std::vector<wchar_t> EnvironmentWith(const wchar_t* AEntry) {
-  std::vector<wchar_t> Block;
-  if (wchar_t* const Ours = ::GetEnvironmentStringsW()) {
-    for (const wchar_t* Line = Ours; *Line != L'\0'; Line += ::lstrlenW(Line) + 1)
-      Block.insert(Block.end(), Line, Line + ::lstrlenW(Line) + 1);
-    ::FreeEnvironmentStringsW(Ours);
-  }
-  Block.insert(Block.end(), AEntry, AEntry + ::lstrlenW(AEntry) + 1);
-  Block.push_back(L'\0');
-  return Block;
-}
-
 // The caller's ends of a tied launcher's pipes (TTie): the writing end of
 // its input and the reading end of its output; none where there are none.
 struct TCallerEnds {
@@ -68,16 +58,13 @@ struct TCallerEnds {
 // the Windows one: its input and output pipes whose other ends ACaller gets
 // (closed at once for a caller already gone).
 bool StartLauncher(const TLaunchRequest& ARequest, TCallerEnds& ACaller, PROCESS_INFORMATION& AInfo) {
-  Text CommandLine = u"\"" + ARequest.Launcher + u"\"";
-  if (ARequest.Argument) CommandLine += u" \"" + *ARequest.Argument + u"\"";
-  std::vector<wchar_t> Buffer(CommandLine.begin(), CommandLine.end());
-  Buffer.push_back(L'\0');
-  STARTUPINFOW StartupInfo{};
-  StartupInfo.cb = sizeof(StartupInfo);
-  const bool Tied = ARequest.Tie != TTie::None;
+  testing_support::TSpawnRequest Spawn;
+  // As the shell writes it: "%1", with no escapes, which the launcher knows none of.
+  Spawn.CommandLine = "\"" + TextToUtf8(ARequest.Launcher) + "\"";
+  if (ARequest.Argument) Spawn.CommandLine += " \"" + TextToUtf8(*ARequest.Argument) + "\"";
+  Spawn.Folder = TextToUtf8(ARequest.WorkingFolder);
   HANDLE Input = nullptr, Output = nullptr;
-  std::vector<wchar_t> Environment;
-  if (Tied) {
+  if (ARequest.Tie != TTie::None) {
     SECURITY_ATTRIBUTES Inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     if (!::CreatePipe(&Input, &ACaller.Input, &Inheritable, 0)) return false;
     if (!::CreatePipe(&ACaller.Output, &Output, &Inheritable, 0)) {
@@ -89,18 +76,19 @@ bool StartLauncher(const TLaunchRequest& ARequest, TCallerEnds& ACaller, PROCESS
     ::SetHandleInformation(ACaller.Input, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(ACaller.Output, HANDLE_FLAG_INHERIT, 0);
     if (ARequest.Tie == TTie::CallerGone) ACaller.Close();
-    StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    StartupInfo.hStdInput = Input;
-    StartupInfo.hStdOutput = Output;
-    StartupInfo.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    Environment = EnvironmentWith(L"KAL_HANDOVER_INPUT=1");
+    Spawn.Input = testing_support::SameAs(Input);
+    Spawn.Output = testing_support::SameAs(Output);
+    Spawn.Environment = testing_support::EnvironmentWithout({"KAL_HANDOVER_INPUT"});
+    Spawn.Environment.push_back("KAL_HANDOVER_INPUT=1");
   }
-  const BOOL Created = ::CreateProcessW(nullptr, Buffer.data(), nullptr, nullptr, Tied,
-                                        Tied ? CREATE_UNICODE_ENVIRONMENT : 0, Tied ? Environment.data() : nullptr,
-                                        Wide(ARequest.WorkingFolder), &StartupInfo, &AInfo);
+  const testing_support::TSpawned Started = testing_support::SpawnProgram(Spawn);
   if (Input != nullptr) ::CloseHandle(Input);
   if (Output != nullptr) ::CloseHandle(Output);
-  return Created != FALSE;
+  if (!Started.Started) return false;
+  AInfo.hProcess = Started.Process;
+  AInfo.hThread = Started.Thread;
+  AInfo.dwProcessId = Started.Id;
+  return true;
 }
 
 }  // namespace
@@ -142,23 +130,19 @@ TToolResult RunTool(const Text& AProgram, const std::vector<Text>& AArguments, c
   if (!::CreatePipe(&ReadEnd, &WriteEnd, &Inheritable, 0)) return Result;
   TScopedHandle Reader(ReadEnd);
   ::SetHandleInformation(ReadEnd, HANDLE_FLAG_INHERIT, 0);
-  Text CommandLine = u"\"" + AProgram + u"\"";
-  for (const Text& Argument : AArguments) CommandLine += u" \"" + Argument + u"\"";
-  std::vector<wchar_t> Buffer(CommandLine.begin(), CommandLine.end());
-  Buffer.push_back(L'\0');
-  STARTUPINFOW StartupInfo{};
-  StartupInfo.cb = sizeof(StartupInfo);
-  StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  StartupInfo.hStdOutput = WriteEnd;
-  StartupInfo.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  StartupInfo.hStdInput = nullptr;
-  PROCESS_INFORMATION Info{};
-  const BOOL Started = ::CreateProcessW(nullptr, Buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                        Wide(AWorkingFolder), &StartupInfo, &Info);
+  testing_support::TSpawnRequest Spawn;
+  // Each argument in double quotes, as the launcher's tools split it.
+  Spawn.CommandLine = "\"" + TextToUtf8(AProgram) + "\"";
+  for (const Text& Argument : AArguments) Spawn.CommandLine += " \"" + TextToUtf8(Argument) + "\"";
+  Spawn.Folder = TextToUtf8(AWorkingFolder);
+  Spawn.Input = testing_support::OpenedFile("NUL", O_RDONLY);
+  Spawn.Output = testing_support::SameAs(WriteEnd);
+  Spawn.NoConsoleWindow = true;
+  const testing_support::TSpawned Started = testing_support::SpawnProgram(Spawn);
   ::CloseHandle(WriteEnd);
-  if (!Started) return Result;
-  TScopedHandle Process(Info.hProcess);
-  TScopedHandle Thread(Info.hThread);
+  if (!Started.Started) return Result;
+  TScopedHandle Process(Started.Process);
+  TScopedHandle Thread(Started.Thread);
   char Chunk[4096];
   DWORD Got = 0;
   while (::ReadFile(Reader.Get(), Chunk, sizeof Chunk, &Got, nullptr) && Got > 0)

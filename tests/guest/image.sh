@@ -33,45 +33,29 @@ done
 export PATH="$PATH:/usr/sbin:/sbin"
 
 # This machine's release and the Debian archive its apt reads.
-. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/debian-archive.sh"
+scripts=$(dirname "${BASH_SOURCE[0]}")/../../scripts
+. "$scripts/debian-archive.sh"
+. "$scripts/cache-dir.sh"
 kal_debian_archive || fail "cannot tell which Debian archive to use"
 release=$kal_release sources=$kal_sources mirror=$kal_mirror
 
-key=$(printf '%s\n' "$(cat "${BASH_SOURCE[0]}" "$(dirname "${BASH_SOURCE[0]}")/../../scripts/debian-archive.sh" | sha256sum)" \
-  "$release" "$sources" | sha256sum | cut -c1-16)
-image="$cache/$release-$key"
-if [ -f "$image/complete" ]; then
-  echo "$image"
-  exit 0
-fi
-
-mkdir -p "$cache"
+key=$(kal_cache_key "${BASH_SOURCE[0]}" "$scripts/debian-archive.sh" -- "$release" "$sources") ||
+  fail "cannot tell which image this checkout makes"
+kal_cache_sudo=$sudo
+mounted=""
+kal_cache_on_failure() {
+  [ -z "$mounted" ] || $sudo umount -l "$root/proc" 2>/dev/null
+}
 # One build at a time; a second run waits for it and then takes its image.
-exec 9>"$cache/.lock"
-flock 9
-if [ -f "$image/complete" ]; then
-  echo "$image"
-  exit 0
-fi
-# Left by a run that was killed: never complete, never taken.
-rm -rf --one-file-system "$cache"/*.partial
+kal_cache_open "$cache" "$release-$key" && { echo "$kal_cache_made"; exit 0; }
+[ $? -eq 1 ] || fail "cannot keep images in $cache (set KAL_GUEST_CACHE to a folder of yours)"
+image=$kal_cache_made
+work=$kal_cache_work
+root="$work/root"
 
 free_mib=$(df -Pm "$cache" | awk 'NR == 2 { print $4 }')
 [ "$free_mib" -ge "$needed_mib" ] ||
   fail "building the guest image needs about $needed_mib MiB free in $cache; there are $free_mib MiB (free some, or set KAL_GUEST_CACHE to a folder with room)"
-
-work="$image.partial"
-root="$work/root"
-mounted=""
-cleanup() {
-  [ -n "$mounted" ] && $sudo umount -l "$root/proc" 2>/dev/null
-  # The failed step's whole log stays for a look; the half-made system goes.
-  cat "$work"/*.log >"$cache/last-failure.log" 2>/dev/null
-  $sudo rm -rf --one-file-system "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-mkdir -p "$work"
 
 echo "guest image: building $image from $mirror ($release); this takes a while, once" >&2
 # The guest's packages: its kernel, both Wines with an X server for their
@@ -162,13 +146,5 @@ $sudo mkfs.ext4 -q -L kal-guest -d "$root" "$work/disk.img" 8G >"$work/mkfs.log"
 }
 $sudo rm -rf --one-file-system "$root"
 $sudo chown -R "$(id -u):$(id -g)" "$work"
-rm -f "$work"/*.log
-rm -f "$cache/last-failure.log"
-touch "$work/complete"
-mv "$work" "$image"
-trap - EXIT
-# Older images of this machine are of no further use.
-for old in "$cache"/*; do
-  [ "$old" = "$image" ] || [ ! -d "$old" ] || rm -rf --one-file-system "$old"
-done
-echo "$image"
+# Into place; older images of this machine are of no further use.
+kal_cache_close

@@ -2,7 +2,6 @@
 // run under Wine): the same starting files, written once by each, compared
 // byte for byte. Where Wine differs from Windows, the Linux writer follows
 // Windows, and the case names the difference it allows.
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -13,9 +12,8 @@
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "tests/support/ProgramSpawn.h"
 #include "tests/support/TestFiles.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using testing_support::ReadFileBytes;
@@ -76,13 +74,12 @@ std::string Wine() {
 }
 
 int RunUnderWine(const std::vector<std::string>& AArgs) {
-  std::vector<std::string> Args = {Wine(), HelperPath()};
-  Args.insert(Args.end(), AArgs.begin(), AArgs.end());
-  std::vector<char*> Argv;
-  for (std::string& Arg : Args) Argv.push_back(Arg.data());
-  Argv.push_back(nullptr);
-  pid_t Child;
-  if (::posix_spawnp(&Child, Args[0].c_str(), nullptr, nullptr, Argv.data(), environ) != 0) return -1;
+  testing_support::TSpawnRequest Spawn;
+  Spawn.Arguments = {Wine(), HelperPath()};
+  Spawn.Arguments.insert(Spawn.Arguments.end(), AArgs.begin(), AArgs.end());
+  Spawn.SearchPath = true;
+  const pid_t Child = testing_support::SpawnProgram(Spawn).Pid();
+  if (Child < 0) return -1;
   int Status = 0;
   ::waitpid(Child, &Status, 0);
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;

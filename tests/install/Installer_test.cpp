@@ -23,6 +23,7 @@
 #include "tests/suite/SuiteRecord.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileLock.h"
+#include "tests/support/ProgramSpawn.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -77,21 +78,29 @@ bool JobStillRuns(HANDLE AJob) {
   return false;
 }
 
+// A command line as the shell or the installer's own entries give it.
+testing_support::TSpawned StartCommand(const std::wstring& ACommandLine, bool ASuspended = false) {
+  testing_support::TSpawnRequest Spawn;
+  Spawn.CommandLine = Utf8(ACommandLine);
+  Spawn.Suspended = ASuspended;
+  return testing_support::SpawnProgram(Spawn);
+}
+
 // Runs a command line and waits for it and every process it starts (an
 // uninstaller runs on from a copy of itself); its exit code, or nothing.
 std::optional<DWORD> RunAndWait(const std::wstring& ACommandLine) {
   TScopedHandle Job(::CreateJobObjectW(nullptr, nullptr));
-  std::vector<wchar_t> Line(ACommandLine.begin(), ACommandLine.end());
-  Line.push_back(L'\0');
-  STARTUPINFOW Startup{};
-  Startup.cb = sizeof(Startup);
-  PROCESS_INFORMATION Info{};
-  if (!Job.IsValid() || !::CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                                          nullptr, &Startup, &Info)) {
-    ADD_FAILURE() << "cannot start " << Utf8(ACommandLine) << ": error " << ::GetLastError();
+  if (!Job.IsValid()) {
+    ADD_FAILURE() << "no job for " << Utf8(ACommandLine) << ": error " << ::GetLastError();
     return std::nullopt;
   }
-  TScopedHandle Process(Info.hProcess), Thread(Info.hThread);
+  // Held until it is in the job, so that nothing it starts escapes it.
+  const testing_support::TSpawned Started = StartCommand(ACommandLine, true);
+  if (!Started.Started) {
+    ADD_FAILURE() << "cannot start " << Utf8(ACommandLine) << ": error " << Started.Error;
+    return std::nullopt;
+  }
+  TScopedHandle Process(Started.Process), Thread(Started.Thread);
   ::AssignProcessToJobObject(Job.Get(), Process.Get());
   ::ResumeThread(Thread.Get());
   if (::WaitForSingleObject(Process.Get(), CeilingMs) != WAIT_OBJECT_0) {
@@ -538,18 +547,13 @@ HWND WaitForWindow(TReady AReady) {
 // it is the template, and Finish opens it for editing.
 TEST_F(Installer, TheFinishPageOpensTheSettingsFile) {
   const std::wstring Line = Quoted(BesideUs(KAL_SETUP_NAME)) + L" /D=" + Folder.wstring();
-  std::vector<wchar_t> Command(Line.begin(), Line.end());
-  Command.push_back(L'\0');
-  STARTUPINFOW Startup{};
-  Startup.cb = sizeof(Startup);
-  PROCESS_INFORMATION Info{};
-  ASSERT_TRUE(::CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info))
-      << ::GetLastError();
-  TScopedHandle Process(Info.hProcess), Thread(Info.hThread);
+  testing_support::TSpawned Started = StartCommand(Line);
+  ASSERT_TRUE(Started.Started) << Started.Error;
+  TScopedHandle Process(Started.Process), Thread(Started.Thread);
   // The page's button of that text, once it can be pressed.
   const auto Button = [&](const std::wstring& AText) {
     return WaitForWindow([&]() -> HWND {
-      for (const HWND Window : WindowsOf(Info.dwProcessId))
+      for (const HWND Window : WindowsOf(Started.Id))
         if (const HWND Found = ChildTitled(Window, AText); Found && ::IsWindowEnabled(Found)) return Found;
       return nullptr;
     });
@@ -583,9 +587,9 @@ TEST_F(Installer, TheFinishPageOpensTheSettingsFile) {
 
   // Once the file was edited, the option is offered unchecked.
   ServeVersion1030();
-  ASSERT_TRUE(::CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info))
-      << ::GetLastError();
-  TScopedHandle Again(Info.hProcess), AgainThread(Info.hThread);
+  Started = StartCommand(Line);
+  ASSERT_TRUE(Started.Started) << Started.Error;
+  TScopedHandle Again(Started.Process), AgainThread(Started.Thread);
   const HWND InstallAgain = Button(L"&Install");
   ASSERT_NE(InstallAgain, nullptr);
   ::PostMessageW(InstallAgain, BM_CLICK, 0, 0);

@@ -55,7 +55,7 @@ TRun RunProgram(std::vector<std::string> AArgs, const std::vector<std::string>& 
   Spawn.Input = testing_support::OpenedFile("/dev/null", O_RDONLY);
   Spawn.Output = testing_support::SameAs(Pipe[1]);
   Spawn.Error = testing_support::SameAs(Pipe[1]);
-  const pid_t Child = testing_support::SpawnProgram(Spawn);
+  const pid_t Child = testing_support::SpawnProgram(Spawn).Pid();
   ::close(Pipe[1]);
   if (Child < 0) {
     ::close(Pipe[0]);

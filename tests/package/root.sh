@@ -34,36 +34,18 @@ done
 export PATH="$PATH:/usr/sbin:/sbin"
 
 . "$here/../../scripts/debian-archive.sh"
+. "$here/../../scripts/cache-dir.sh"
 kal_debian_archive || fail "cannot tell which Debian archive to use"
 
-key=$(printf '%s\n' "$(cat "${BASH_SOURCE[0]}" "$here/../../scripts/debian-archive.sh" | sha256sum)" \
-  "$kal_release" "$kal_sources" | sha256sum | cut -c1-16)
-made="$cache/$kal_release-$key"
-if [ -f "$made/complete" ]; then
-  echo "$made"
-  exit 0
-fi
-
-mkdir -p "$cache"
+key=$(kal_cache_key "${BASH_SOURCE[0]}" "$here/../../scripts/debian-archive.sh" -- "$kal_release" "$kal_sources") ||
+  fail "cannot tell which system this checkout makes"
+kal_cache_sudo=$sudo
 # One build at a time; a second run waits for it and then takes its system.
-exec 9>"$cache/.lock"
-flock 9
-if [ -f "$made/complete" ]; then
-  echo "$made"
-  exit 0
-fi
-# Left by a run that was killed: never complete, never taken.
-$sudo rm -rf --one-file-system "$cache"/*.partial
-
-work="$made.partial"
+kal_cache_open "$cache" "$kal_release-$key" && { echo "$kal_cache_made"; exit 0; }
+[ $? -eq 1 ] || fail "cannot keep systems in $cache (set KAL_PACKAGE_ROOT_CACHE to a folder of yours)"
+made=$kal_cache_made
+work=$kal_cache_work
 root="$work/root"
-cleanup() {
-  cat "$work"/*.log >"$cache/last-failure.log" 2>/dev/null
-  $sudo rm -rf --one-file-system "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-mkdir -p "$work"
 
 echo "package test system: making $made from $kal_mirror ($kal_release); this takes a few minutes, once" >&2
 $sudo debootstrap --variant=minbase "$kal_release" "$root" "$kal_mirror" >"$work/debootstrap.log" 2>&1 || {
@@ -88,12 +70,5 @@ packages=(shared-mime-info desktop-file-utils libglib2.0-bin xdg-utils)
   tail -n 15 "$work/packages.log" >&2
   fail "the system's packages could not be installed (above: apt's last words; all of them in $cache/last-failure.log)"
 }
-rm -f "$work"/*.log "$cache/last-failure.log"
-touch "$work/complete"
-mv "$work" "$made"
-trap - EXIT
-# Older systems of this machine are of no further use.
-for old in "$cache"/*; do
-  [ "$old" = "$made" ] || [ ! -d "$old" ] || $sudo rm -rf --one-file-system "$old"
-done
-echo "$made"
+# Into place; older systems of this machine are of no further use.
+kal_cache_close

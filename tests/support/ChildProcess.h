@@ -16,6 +16,7 @@ constexpr uint32_t ProgramCeilingMilliseconds = 180000;
 
 class TChildProcess {
  public:
+  // AArgument is the program's one argument (UTF-8 on Windows), as it gets it.
   TChildProcess(const std::filesystem::path& AProgram, const std::string& AArgument);
   ~TChildProcess();
   TChildProcess(const TChildProcess&) = delete;

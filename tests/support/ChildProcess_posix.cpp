@@ -1,6 +1,5 @@
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -11,8 +10,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
-
-extern char** environ;
+#include "tests/support/ProgramSpawn.h"
 
 namespace testing_support {
 
@@ -58,10 +56,9 @@ struct TChildProcess::TState {
 
 TChildProcess::TChildProcess(const std::filesystem::path& AProgram, const std::string& AArgument)
     : FState(std::make_unique<TState>()) {
-  std::string Program = AProgram.string();
-  std::string Argument = AArgument;
-  char* Argv[] = {Program.data(), Argument.data(), nullptr};
-  if (::posix_spawn(&FState->Pid, Program.c_str(), nullptr, nullptr, Argv, environ) != 0) FState->Pid = -1;
+  TSpawnRequest Spawn;
+  Spawn.Arguments = {AProgram.string(), AArgument};
+  FState->Pid = SpawnProgram(Spawn).Pid();
 }
 
 TChildProcess::~TChildProcess() {

@@ -3,6 +3,8 @@
 
 #include "platform/win32/WindowsSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramSpawn.h"
+#include "tests/support/TestFiles.h"
 
 namespace testing_support {
 
@@ -31,13 +33,13 @@ struct TChildProcess::TState {
 
 TChildProcess::TChildProcess(const std::filesystem::path& AProgram, const std::string& AArgument)
     : FState(std::make_unique<TState>()) {
-  std::wstring Line = L"\"" + AProgram.wstring() + L"\" " + std::wstring(AArgument.begin(), AArgument.end());
-  std::vector<wchar_t> Buffer(Line.begin(), Line.end());
-  Buffer.push_back(L'\0');
-  STARTUPINFOW Startup{};
-  Startup.cb = sizeof(Startup);
-  FState->Started = ::CreateProcessW(nullptr, Buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
-                                     &FState->Info) != FALSE;
+  TSpawnRequest Spawn;
+  Spawn.Arguments = {TextToUtf8(ToText(AProgram)), AArgument};
+  const TSpawned Started = SpawnProgram(Spawn);
+  FState->Started = Started.Started;
+  FState->Info.hProcess = Started.Process;
+  FState->Info.hThread = Started.Thread;
+  FState->Info.dwProcessId = Started.Id;
 }
 
 TChildProcess::~TChildProcess() {

@@ -3,6 +3,8 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 extern char** environ;
 
 namespace testing_support {
@@ -18,22 +20,28 @@ std::vector<char*> PointerList(std::vector<std::string>& AItems) {
 }
 
 void AddStream(posix_spawn_file_actions_t& AActions, int ATarget, const TStreamSource& ASource) {
-  if (!ASource.File.empty())
-    ::posix_spawn_file_actions_addopen(&AActions, ATarget, ASource.File.c_str(), ASource.Flags, 0);
-  else if (ASource.Descriptor >= 0)
-    ::posix_spawn_file_actions_adddup2(&AActions, ASource.Descriptor, ATarget);
+  if (ASource.Kind == TStreamSource::TKind::File)
+    ::posix_spawn_file_actions_addopen(&AActions, ATarget, ASource.File.c_str(), ASource.Flags, 0666);
+  else if (ASource.Kind == TStreamSource::TKind::End)
+    ::posix_spawn_file_actions_adddup2(&AActions, static_cast<int>(ASource.End), ATarget);
 }
 
 }  // namespace
 
-TStreamSource OpenedFile(std::string AFile, int AFlags) { return {std::move(AFile), AFlags, -1}; }
+TStreamSource OpenedFile(std::string AFile, int AFlags) {
+  return {TStreamSource::TKind::File, std::move(AFile), AFlags, 0};
+}
 
-TStreamSource SameAs(int ADescriptor) { return {std::string(), 0, ADescriptor}; }
-
-pid_t SpawnProgram(const TSpawnRequest& ARequest) {
-  if (ARequest.Arguments.empty()) return -1;
+TSpawned SpawnProgram(const TSpawnRequest& ARequest) {
+  TSpawned Result;
+  // A Windows command line or a held start has no meaning here.
+  if (ARequest.Arguments.empty() || !ARequest.CommandLine.empty() || ARequest.Suspended) {
+    Result.Error = EINVAL;
+    return Result;
+  }
   std::vector<std::string> Arguments = ARequest.Arguments;
-  std::vector<std::string> Environment = ARequest.Environment;
+  std::vector<std::string> Environment =
+      ARequest.Environment.empty() ? EnvironmentWithout({}) : ARequest.Environment;
   const std::vector<char*> Argv = PointerList(Arguments);
   const std::vector<char*> Envp = PointerList(Environment);
 
@@ -49,10 +57,13 @@ pid_t SpawnProgram(const TSpawnRequest& ARequest) {
 
   pid_t Child = -1;
   const auto Spawn = ARequest.SearchPath ? ::posix_spawnp : ::posix_spawn;
-  if (Spawn(&Child, Argv[0], &Actions, &Attributes, Argv.data(), Envp.data()) != 0) Child = -1;
+  const int Error = Spawn(&Child, Argv[0], &Actions, &Attributes, Argv.data(), Envp.data());
   ::posix_spawnattr_destroy(&Attributes);
   ::posix_spawn_file_actions_destroy(&Actions);
-  return Child;
+  Result.Started = Error == 0;
+  Result.Error = static_cast<uint32_t>(Error);
+  if (Result.Started) Result.Id = static_cast<uint32_t>(Child);
+  return Result;
 }
 
 std::vector<std::string> EnvironmentWithout(const std::vector<std::string_view>& ANames) {
