@@ -31,13 +31,13 @@ using TStatement = std::unique_ptr<sqlite3_stmt, TStatementEnd>;
 // fields that the statement would hold more parameters than SQLite takes):
 // SQLite's cost of running a statement is paid once for them all.
 constexpr int32_t RowsAtOnce = 64;
-// And sooner once their texts and bytes come to this much, so that big blobs
-// are not held for long.
-constexpr size_t HeldAtMost = size_t{1} << 20;
 // The thread reading the table hands the inserting one about this many
 // values at a time (whole statements' worth, at least one): fewer hand-overs,
 // fewer waits for each other.
 constexpr int32_t ValuesHanded = 8192;
+// And sooner once they come to this many bytes, so that big blobs are not
+// held for long.
+constexpr size_t HeldAtMost = size_t{1} << 20;
 
 // Rows waiting to go in, one after the other as their values' kinds and
 // contents: a number's 8 bytes, a text's or bytes' length (4 bytes) and
@@ -357,17 +357,21 @@ bool TPdxSqliteOutput::Fill(TPdxFile& ATable, TPdxValueReader& AValues, TPdxReco
   if (!Inserter->Ready()) return false;
   const int32_t PerBatch = Inserter->Rows() * std::max(1, ValuesHanded / (Inserter->Rows() * Fields));
   const auto Queue = std::make_unique<TBatchQueue>();
+  // Without a thread of its own (none to be had, or one processor, with
+  // which the two would only take turns) the rows go in on this one, batch
+  // by batch.
   std::thread Inserting;
-  try {
-    Inserting = std::thread([Inserter = Inserter.get(), Queue = Queue.get()] {
-      while (TBatch* Batch = Queue->Next()) {
-        const bool Done = Inserter->Insert(*Batch);
-        Queue->Done(Batch);
-        if (!Done) Queue->Stop();
-      }
-    });
-  } catch (const std::system_error&) {
-    // No thread to be had: the rows go in on this one, batch by batch.
+  if (std::thread::hardware_concurrency() != 1) {
+    try {
+      Inserting = std::thread([Inserter = Inserter.get(), Queue = Queue.get()] {
+        while (TBatch* Batch = Queue->Next()) {
+          const bool Done = Inserter->Insert(*Batch);
+          Queue->Done(Batch);
+          if (!Done) Queue->Stop();
+        }
+      });
+    } catch (const std::system_error&) {
+    }
   }
   const bool Threaded = Inserting.joinable();
   // However the reading ends, the inserting has stopped before the
