@@ -3,6 +3,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,36 +31,80 @@ using TStatement = std::unique_ptr<sqlite3_stmt, TStatementEnd>;
 // fields that the statement would hold more parameters than SQLite takes):
 // SQLite's cost of running a statement is paid once for them all.
 constexpr int32_t RowsAtOnce = 64;
-// And sooner once their texts and bytes come to this much, so that big blobs
-// are not held for long.
+// The thread reading the table hands the inserting one about this many
+// values at a time (whole statements' worth, at least one): fewer hand-overs,
+// fewer waits for each other.
+constexpr int32_t ValuesHanded = 8192;
+// And sooner once they come to this many bytes, so that big blobs are not
+// held for long.
 constexpr size_t HeldAtMost = size_t{1} << 20;
 
-// A value of a row waiting to go in: a number as such, a text or bytes as
-// the part At, Size of the rows' held bytes.
-struct TWaiting {
-  TPdxValueKind Kind;
-  int64_t Integer;
-  double Real;
-  size_t At, Size;
+// Rows waiting to go in, one after the other as their values' kinds and
+// contents: a number's 8 bytes, a text's or bytes' length (4 bytes) and
+// themselves. Compact, because the rows are made on one thread and read on
+// another, and the cost of that lies in the bytes carried over. A cache line
+// of its own: one thread writes its length as the other reads its neighbour.
+struct alignas(64) TBatch {
+  std::string Values;
+  int32_t Rows = 0;
 };
 
-// AHeld stays as it is until the statement has run: SQLite reads the texts
-// and bytes there, not copies of them.
-int Bind(sqlite3_stmt* AStatement, int AIndex, const TWaiting& AValue, const std::string& AHeld) {
+// Makes the value Read put after AAt (the kind's byte and a length's room)
+// one of the batch's.
+void Append(std::string& AValues, size_t AAt, const TPdxValue& AValue) {
+  const auto Put = [&](const void* AWhat, size_t ASize) {
+    AValues.resize(AAt + 1);
+    AValues.append(static_cast<const char*>(AWhat), ASize);
+  };
+  AValues[AAt] = static_cast<char>(AValue.Kind);
   switch (AValue.Kind) {
-    case TPdxValueKind::Null: return sqlite3_bind_null(AStatement, AIndex);
+    case TPdxValueKind::Null: AValues.resize(AAt + 1); return;
     case TPdxValueKind::Integer:
-    case TPdxValueKind::Logical: return sqlite3_bind_int64(AStatement, AIndex, AValue.Integer);
-    case TPdxValueKind::Real: return sqlite3_bind_double(AStatement, AIndex, AValue.Real);
+    case TPdxValueKind::Logical: Put(&AValue.Integer, sizeof AValue.Integer); return;
+    case TPdxValueKind::Real: Put(&AValue.Real, sizeof AValue.Real); return;
     case TPdxValueKind::Decimal:
     case TPdxValueKind::Text:
-      return sqlite3_bind_text64(AStatement, AIndex, AHeld.data() + AValue.At, AValue.Size, SQLITE_STATIC,
-                                 SQLITE_UTF8);
-    case TPdxValueKind::Bytes:
-      if (AValue.Size == 0) return sqlite3_bind_zeroblob(AStatement, AIndex, 0);
-      return sqlite3_bind_blob64(AStatement, AIndex, AHeld.data() + AValue.At, AValue.Size, SQLITE_STATIC);
+    case TPdxValueKind::Bytes: break;
   }
-  return SQLITE_MISUSE;
+  // Dates, times and BCD are made in place; the rest is copied there.
+  if (!AValue.InLine) {
+    AValues.resize(AAt + 5);
+    if (AValue.Kind == TPdxValueKind::Bytes)
+      AValues.append(reinterpret_cast<const char*>(AValue.Bytes.data()), AValue.Bytes.size());
+    else
+      AValues += AValue.Text;
+  }
+  // No value is longer than a blob, whose length is a 32-bit count.
+  const auto Stored = static_cast<uint32_t>(AValues.size() - AAt - 5);
+  std::memcpy(&AValues[AAt + 1], &Stored, sizeof Stored);
+}
+
+// Binds the value at AAt of AValues, which stay as they are until the
+// statement has run: SQLite reads the texts and bytes there, not copies of
+// them. AAt moves past it.
+int Bind(sqlite3_stmt* AStatement, int AIndex, const std::string& AValues, size_t& AAt) {
+  const char* At = AValues.data() + AAt;
+  const auto Kind = static_cast<TPdxValueKind>(*At++);
+  const auto Number = [&]<typename T>(T AValue) {
+    std::memcpy(&AValue, At, sizeof AValue);
+    AAt += 1 + sizeof AValue;
+    return AValue;
+  };
+  switch (Kind) {
+    case TPdxValueKind::Null: ++AAt; return sqlite3_bind_null(AStatement, AIndex);
+    case TPdxValueKind::Integer:
+    case TPdxValueKind::Logical: return sqlite3_bind_int64(AStatement, AIndex, Number(int64_t{0}));
+    case TPdxValueKind::Real: return sqlite3_bind_double(AStatement, AIndex, Number(0.0));
+    case TPdxValueKind::Decimal:
+    case TPdxValueKind::Text:
+    case TPdxValueKind::Bytes: break;
+  }
+  const uint32_t Size = Number(uint32_t{0});
+  At += sizeof Size;
+  AAt += Size;
+  if (Kind != TPdxValueKind::Bytes) return sqlite3_bind_text64(AStatement, AIndex, At, Size, SQLITE_STATIC, SQLITE_UTF8);
+  if (Size == 0) return sqlite3_bind_zeroblob(AStatement, AIndex, 0);
+  return sqlite3_bind_blob64(AStatement, AIndex, At, Size, SQLITE_STATIC);
 }
 
 // INSERT INTO ATable VALUES (?, ...), ... : ARows rows of AFields values.
@@ -64,6 +116,142 @@ std::string InsertStatement(const std::string& ATable, int32_t AFields, int32_t 
   for (int32_t I = 0; I < ARows; ++I) (Sql += I > 0 ? ", " : "") += Row;
   return Sql;
 }
+
+// Batches going from the thread reading a table to the one inserting its
+// rows, and back empty: a few in turn, so that the two work at once while the
+// memory held stays that of those few, however long the table.
+class alignas(64) TBatchQueue {
+ public:
+  TBatchQueue() {
+    for (TBatch& Batch : FBatches) FEmpty.push_back(&Batch);
+  }
+
+  // The reader's next batch to fill; null once the inserter has stopped.
+  TBatch* Empty() {
+    std::unique_lock Lock(FLock);
+    FEmptied.wait(Lock, [&] { return FStopped || !FEmpty.empty(); });
+    if (FStopped) return nullptr;
+    TBatch* Batch = FEmpty.back();
+    FEmpty.pop_back();
+    Lock.unlock();
+    // Its bytes were last read on the inserting thread. Written over in one
+    // go, they come back to this thread's cache together, not a line at a
+    // time with a wait for each as the values go in.
+    Batch->Values.resize(Batch->Values.capacity());
+    Batch->Values.clear();
+    return Batch;
+  }
+  void Filled(TBatch* ABatch) {
+    {
+      const std::lock_guard Lock(FLock);
+      FFilled.push_back(ABatch);
+    }
+    FFilledOne.notify_one();
+  }
+  // No more batches come: the inserter ends with the last one filled.
+  void Close() {
+    {
+      const std::lock_guard Lock(FLock);
+      FClosed = true;
+    }
+    FFilledOne.notify_one();
+  }
+  // No more batches go in, those filled included; the reader gets no more.
+  void Stop() {
+    {
+      const std::lock_guard Lock(FLock);
+      FStopped = FClosed = true;
+      FFilled.clear();
+    }
+    FFilledOne.notify_one();
+    FEmptied.notify_one();
+  }
+
+  // The inserter's next batch; null when there is none to come.
+  TBatch* Next() {
+    std::unique_lock Lock(FLock);
+    FFilledOne.wait(Lock, [&] { return FClosed || !FFilled.empty(); });
+    if (FFilled.empty()) return nullptr;
+    TBatch* Batch = FFilled.front();
+    FFilled.pop_front();
+    return Batch;
+  }
+  void Done(TBatch* ABatch) {
+    // Room a big value needed is given back, not kept for the table's rest.
+    if (ABatch->Values.capacity() > 2 * HeldAtMost) ABatch->Values = std::string();
+    ABatch->Values.clear();
+    ABatch->Rows = 0;
+    {
+      const std::lock_guard Lock(FLock);
+      FEmpty.push_back(ABatch);
+    }
+    FEmptied.notify_one();
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FFilledOne, FEmptied;
+  // One being filled, one going in, one waiting between them.
+  std::array<TBatch, 3> FBatches;
+  std::vector<TBatch*> FEmpty;
+  std::deque<TBatch*> FFilled;
+  bool FClosed = false, FStopped = false;
+};
+
+// Runs a table's INSERTs for the batches it is given, on the thread that
+// inserts: what it uses is its own, apart from what the reading thread
+// writes as it goes.
+class alignas(64) TInserter {
+ public:
+  TInserter(sqlite3* ADatabase, std::string ATable, int32_t AFields)
+      : FDatabase(ADatabase), FTable(std::move(ATable)), FFields(AFields),
+        FRows(std::max(1, std::min(RowsAtOnce, sqlite3_limit(ADatabase, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / AFields))),
+        FOne(Prepare(1)) {}
+
+  // Rows go in this many to a statement.
+  int32_t Rows() const { return FRows; }
+  // False when the one-row statement could not be made.
+  bool Ready() const { return FOne != nullptr; }
+
+  // Once an Insert has failed: the rest of the table is not to go in.
+  bool Failed() const { return FFailed; }
+
+  bool Insert(const TBatch& ABatch) {
+    FFailed = !InsertAll(ABatch);
+    return !FFailed;
+  }
+
+ private:
+  bool InsertAll(const TBatch& ABatch) {
+    size_t At = 0;
+    int32_t Row = 0;
+    if (FRows > 1)
+      for (; ABatch.Rows - Row >= FRows; Row += FRows) {
+        if (!FMany) FMany = Prepare(FRows);  // made when the first rows for it are there
+        if (!FMany || !Run(FMany.get(), ABatch, At, FRows)) return false;
+      }
+    for (; Row < ABatch.Rows; ++Row)
+      if (!Run(FOne.get(), ABatch, At, 1)) return false;
+    return true;
+  }
+
+  TStatement Prepare(int32_t ARows) {
+    sqlite3_stmt* Raw = nullptr;
+    sqlite3_prepare_v2(FDatabase, InsertStatement(FTable, FFields, ARows).c_str(), -1, &Raw, nullptr);
+    return TStatement(Raw);
+  }
+  bool Run(sqlite3_stmt* AStatement, const TBatch& ABatch, size_t& AAt, int32_t ARows) {
+    for (int32_t I = 0; I < ARows * FFields; ++I)
+      if (Bind(AStatement, I + 1, ABatch.Values, AAt) != SQLITE_OK) return false;
+    return sqlite3_step(AStatement) == SQLITE_DONE && sqlite3_reset(AStatement) == SQLITE_OK;
+  }
+
+  sqlite3* FDatabase;
+  std::string FTable;
+  int32_t FFields, FRows;
+  TStatement FOne, FMany;
+  bool FFailed = false;
+};
 
 }  // namespace
 
@@ -163,59 +351,70 @@ bool TPdxSqliteOutput::Fill(TPdxFile& ATable, TPdxValueReader& AValues, TPdxReco
     Create += (I > 0 ? ", " : "") + SqlIdentifier(AValues.FieldName(I)) + " " +
               SqliteColumnType(ATable.FieldInfos(I)->TypeVal());
   if (!Execute(Create + ")")) return false;
-  const auto Prepare = [&](int32_t ARows) {
-    sqlite3_stmt* Raw = nullptr;
-    sqlite3_prepare_v2(FDatabase, InsertStatement(Table, Fields, ARows).c_str(), -1, &Raw, nullptr);
-    return TStatement(Raw);
-  };
-  const TStatement One = Prepare(1);
-  if (!One) return false;
-  TStatement Many;  // made when the first rows for it are there
-  const int32_t Rows =
-      std::max(1, std::min(RowsAtOnce, sqlite3_limit(FDatabase, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / Fields));
-  std::vector<TWaiting> Waiting;
-  Waiting.reserve(static_cast<size_t>(Rows * Fields));
-  std::string Held;
-  const auto Run = [&](sqlite3_stmt* AStatement, size_t AFrom, int32_t ARows) {
-    for (int32_t I = 0; I < ARows * Fields; ++I)
-      if (Bind(AStatement, I + 1, Waiting[AFrom + static_cast<size_t>(I)], Held) != SQLITE_OK) return false;
-    return sqlite3_step(AStatement) == SQLITE_DONE && sqlite3_reset(AStatement) == SQLITE_OK;
-  };
-  const auto Flush = [&]() {
-    const auto Count = static_cast<int32_t>(Waiting.size() / static_cast<size_t>(Fields));
-    bool Done = true;
-    if (Count == Rows && Rows > 1) {
-      if (!Many) Many = Prepare(Rows);
-      Done = Many && Run(Many.get(), 0, Rows);
-    } else {
-      for (int32_t Row = 0; Row < Count && Done; ++Row) Done = Run(One.get(), static_cast<size_t>(Row * Fields), 1);
+  // Both on the heap: the inserting thread reads nothing beside what this
+  // one writes as it reads (sharing a cache line, each write would cost both).
+  const auto Inserter = std::make_unique<TInserter>(FDatabase, Table, Fields);
+  if (!Inserter->Ready()) return false;
+  const int32_t PerBatch = Inserter->Rows() * std::max(1, ValuesHanded / (Inserter->Rows() * Fields));
+  const auto Queue = std::make_unique<TBatchQueue>();
+  // Without a thread of its own (none to be had, or one processor, with
+  // which the two would only take turns) the rows go in on this one, batch
+  // by batch.
+  std::thread Inserting;
+  if (std::thread::hardware_concurrency() != 1) {
+    try {
+      Inserting = std::thread([Inserter = Inserter.get(), Queue = Queue.get()] {
+        while (TBatch* Batch = Queue->Next()) {
+          const bool Done = Inserter->Insert(*Batch);
+          Queue->Done(Batch);
+          if (!Done) Queue->Stop();
+        }
+      });
+    } catch (const std::system_error&) {
     }
-    Waiting.clear();
-    Held.clear();
-    return Done;
+  }
+  const bool Threaded = Inserting.joinable();
+  // However the reading ends, the inserting has stopped before the
+  // statements and the batches go.
+  struct TJoin {
+    TBatchQueue& Queue;
+    std::thread& Inserting;
+    ~TJoin() {
+      Queue.Stop();
+      if (Inserting.joinable()) Inserting.join();
+    }
+  } Join{*Queue, Inserting};
+  TBatch* Batch = Queue->Empty();
+  // The batch filled goes in; false once inserting has failed.
+  const auto Hand = [&]() {
+    if (!Threaded) {
+      const bool Done = Inserter->Insert(*Batch);
+      Queue->Done(Batch);
+      Batch = Queue->Empty();
+      return Done;
+    }
+    Queue->Filled(Batch);
+    Batch = Queue->Empty();
+    return Batch != nullptr;
   };
   AValues.LeaveNumbersUntold();
   AProgress.Start(AName, ATable.RecordCount());
   int32_t Index = 0;
   for (const uint8_t* Record; (Record = ARecords.Next()) != nullptr; ++Index) {
+    std::string& Values = Batch->Values;
     for (int32_t I = 0; I < Fields; ++I) {
-      // Dates, times and BCD are made in Held itself; the rest is copied there.
-      const size_t At = Held.size();
-      const TPdxValue& Value = AValues.Read(Index, Record, I, &Held);
-      if (!Value.InLine) {
-        Held.resize(At);
-        if (Value.Kind == TPdxValueKind::Text || Value.Kind == TPdxValueKind::Decimal) Held += Value.Text;
-        else if (Value.Kind == TPdxValueKind::Bytes)
-          Held.append(reinterpret_cast<const char*>(Value.Bytes.data()), Value.Bytes.size());
-      }
-      Waiting.push_back({Value.Kind, Value.Integer, Value.Real, At, Held.size() - At});
+      const size_t At = Values.size();
+      Values.append(5, '\0');
+      Append(Values, At, AValues.Read(Index, Record, I, &Values));
     }
-    if ((Waiting.size() == static_cast<size_t>(Rows * Fields) || Held.size() >= HeldAtMost) && !Flush()) return false;
+    if ((++Batch->Rows == PerBatch || Values.size() >= HeldAtMost) && !Hand()) return false;
     AProgress.Done(Index + 1);
   }
-  if (!Waiting.empty() && !Flush()) return false;
+  if (Batch->Rows > 0 && !Hand()) return false;
+  Queue->Close();
+  if (Threaded) Inserting.join();
   AProgress.Finish();
-  return true;
+  return !Inserter->Failed();
 }
 
 bool TPdxSqliteOutput::Write(TPdxFile& ATable, TPdxValueReader& AValues, TPdxRecordCursor& ARecords,

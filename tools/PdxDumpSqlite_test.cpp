@@ -387,3 +387,110 @@ TEST_F(PdxDumpSqliteTest, RowsOfBigValuesGoInWithEveryByte) {
   EXPECT_EQ(Database.JsonRows("SELECT * FROM big"), JsonRecords(Folder / u"big.db"));
   EXPECT_EQ(Database.JsonRows("SELECT count(*), sum(length(Memo)) FROM big"), std::vector<std::string>{"[70,21000130]"});
 }
+
+namespace {
+
+// SQLite's files, for as long as it lives, through the default file system
+// of SQLite's own, but writes that would take a file past ALimit bytes fail as
+// a full disk does.
+class TFullDisk {
+ public:
+  explicit TFullDisk(sqlite3_int64 ALimit) : FReal(sqlite3_vfs_find(nullptr)) {
+    Limit = ALimit;
+    FVfs = *FReal;
+    FVfs.zName = "full-disk";
+    FVfs.szOsFile = static_cast<int>(sizeof(TFile)) + FReal->szOsFile;
+    FVfs.pAppData = FReal;
+    FVfs.xOpen = Open;
+    EXPECT_EQ(sqlite3_vfs_register(&FVfs, 1), SQLITE_OK);
+  }
+  ~TFullDisk() {
+    sqlite3_vfs_register(FReal, 1);
+    sqlite3_vfs_unregister(&FVfs);
+  }
+  TFullDisk(const TFullDisk&) = delete;
+  TFullDisk& operator=(const TFullDisk&) = delete;
+
+  // Writes refused so far.
+  static inline int Refused = 0;
+
+ private:
+  struct TFile {
+    sqlite3_file Base;
+    sqlite3_file* Real;  // just after this, in the room SQLite gave
+  };
+  static sqlite3_file* Real(sqlite3_file* AFile) { return reinterpret_cast<TFile*>(AFile)->Real; }
+
+  static int Open(sqlite3_vfs* AVfs, const char* AName, sqlite3_file* AFile, int AFlags, int* AOutFlags) {
+    auto* File = reinterpret_cast<TFile*>(AFile);
+    File->Real = reinterpret_cast<sqlite3_file*>(File + 1);
+    File->Base.pMethods = nullptr;
+    const int Code = static_cast<sqlite3_vfs*>(AVfs->pAppData)->xOpen(static_cast<sqlite3_vfs*>(AVfs->pAppData), AName,
+                                                                      File->Real, AFlags, AOutFlags);
+    if (File->Real->pMethods != nullptr) File->Base.pMethods = &Methods;
+    return Code;
+  }
+
+  static inline sqlite3_int64 Limit = 0;
+  static constexpr sqlite3_io_methods Methods = {
+      1,  // no shared memory, no memory mapping
+      [](sqlite3_file* F) {
+        const int Code = Real(F)->pMethods->xClose(Real(F));
+        F->pMethods = nullptr;
+        return Code;
+      },
+      [](sqlite3_file* F, void* A, int N, sqlite3_int64 At) { return Real(F)->pMethods->xRead(Real(F), A, N, At); },
+      [](sqlite3_file* F, const void* A, int N, sqlite3_int64 At) {
+        if (At + N > Limit) {
+          ++Refused;
+          return SQLITE_FULL;
+        }
+        return Real(F)->pMethods->xWrite(Real(F), A, N, At);
+      },
+      [](sqlite3_file* F, sqlite3_int64 N) { return Real(F)->pMethods->xTruncate(Real(F), N); },
+      [](sqlite3_file* F, int A) { return Real(F)->pMethods->xSync(Real(F), A); },
+      [](sqlite3_file* F, sqlite3_int64* N) { return Real(F)->pMethods->xFileSize(Real(F), N); },
+      [](sqlite3_file* F, int A) { return Real(F)->pMethods->xLock(Real(F), A); },
+      [](sqlite3_file* F, int A) { return Real(F)->pMethods->xUnlock(Real(F), A); },
+      [](sqlite3_file* F, int* A) { return Real(F)->pMethods->xCheckReservedLock(Real(F), A); },
+      [](sqlite3_file* F, int Op, void* A) { return Real(F)->pMethods->xFileControl(Real(F), Op, A); },
+      [](sqlite3_file* F) { return Real(F)->pMethods->xSectorSize(Real(F)); },
+      [](sqlite3_file* F) { return Real(F)->pMethods->xDeviceCharacteristics(Real(F)); },
+      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+  };
+
+  sqlite3_vfs* FReal;
+  sqlite3_vfs FVfs;
+};
+
+}  // namespace
+
+TEST_F(PdxDumpSqliteTest, ADiskThatFillsWhileRowsGoInStopsTheTableAndLeavesNoDatabase) {
+  // 40,000 rows of 200 bytes of text: more pages than a new database's
+  // cache holds, written as it fills, long before the table is read to its end.
+  std::vector<std::string> Records;
+  for (int32_t I = 0; I < 40000; ++I) Records.push_back(EncodeLong(I) + EncodeAlpha(std::string(190, 'x') + std::to_string(I), 200));
+  WriteFileBytes(Folder.Path() / "a.db", BuildParadoxTable({{4, 4, "Id"}, {1, 200, "Name"}}, Records));
+  TRun Run;
+  {
+    const TFullDisk Disk(512 * 1024);
+    TFullDisk::Refused = 0;
+    Run = Dump({u"--sqlite", Output, Folder / u"a.db"});
+    EXPECT_GE(TFullDisk::Refused, 1);
+  }
+  EXPECT_EQ(Run.Code, 1);
+  EXPECT_EQ(Run.Err, "PdxDump: table \"a\" not written: database or disk is full\n");
+  EXPECT_EQ(NamesStartingWith(Folder.Path(), "out.db"), std::vector<std::string>{});
+
+  // The same into a database that holds a table: that one is kept, unchanged.
+  ASSERT_EQ(Dump({u"--sqlite", Output, Table}).Code, 0);
+  const std::string Before = ReadFileBytes(ToPath(Output));
+  {
+    const TFullDisk Disk(static_cast<sqlite3_int64>(Before.size()) + 512 * 1024);
+    Run = Dump({u"--sqlite", Output, Folder / u"a.db"});
+  }
+  EXPECT_EQ(Run.Code, 1);
+  EXPECT_EQ(Run.Err, "PdxDump: table \"a\" not written: database or disk is full\n");
+  EXPECT_TRUE(ReadFileBytes(ToPath(Output)) == Before);
+  EXPECT_EQ(NamesStartingWith(Folder.Path(), "out.db"), std::vector<std::string>{"out.db"});
+}
