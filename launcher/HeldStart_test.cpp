@@ -55,13 +55,11 @@ class HeldStart : public ::testing::Test {
   // The exit code, or the error's kind for an error nothing handled.
   std::string Launch() {
     try {
-      Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Project")});
-    } catch (const Start_Kalventra::TProgramEnd& End) {
-      return "exit " + std::to_string(End.ExitCode);
+      return "exit " + std::to_string(
+                           Start_Kalventra::ExitCodeOf(Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Project")})));
     } catch (const Exception& Error) {
       return TextToUtf8(Error.Kind());
     }
-    return "exit 0";
   }
 
   bool Listed(uint32_t AId) const {
