@@ -16,6 +16,7 @@
 #include "launcher/LaunchSequence.h"
 #include "platform/FileServices.h"
 #include "platform/OwnProcess.h"
+#include "platform/PathText.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/TestFiles.h"
 
@@ -96,6 +97,17 @@ TEST_F(HeldStart, TheProgramIsHeldThroughTheWriteTheQuestionAndTheClosingAndRuns
   EXPECT_FALSE(Listed(7));
   ASSERT_EQ(Fake.Started.size(), 1u);
   EXPECT_EQ(Fake.Started[0].Executable, ToText(Root.Path() / "KALVENTRA.EXE"));
+}
+
+// The globals kept for callers beyond the launch hold what it found.
+TEST_F(HeldStart, TheLaunchLeavesWhatItFoundInTheGlobalsKeptForOtherCallers) {
+  Start_Kalventra::ProjectDir.clear();
+  Start_Kalventra::ExeToStart.clear();
+  Start_Kalventra::RunningExe.clear();
+  EXPECT_EQ(Launch(), "exit 0");
+  EXPECT_EQ(Start_Kalventra::ProjectDir, platform::IncludeTrailingPathDelimiter(ToText(Root.Path() / "Project")));
+  EXPECT_EQ(Start_Kalventra::ExeToStart, ToText(Root.Path() / "KALVENTRA.EXE"));
+  EXPECT_EQ(Start_Kalventra::RunningExe, u"kalventra.exe");
 }
 
 TEST_F(HeldStart, EveryWayOutWithoutAStartEndsTheHeldProgram) {
