@@ -77,8 +77,10 @@ TLaunchEnd ShowStop(const TLaunchPlan& APlan) { return EndAt(APlan.Stop, APlan.M
 // says.
 TLaunchEnd ReportFailureAfterWrite(TLaunchStop AStop, Text AMessage, TIniFile* AWritten) {
   Text NotPutBack;
-  if (AWritten != nullptr && !AWritten->Restore(NotPutBack))
-    AMessage += u" " + LegacyNotPutBackMessage(AWritten->FileName(), NotPutBack);
+  if (AWritten != nullptr && !AWritten->Restore(NotPutBack)) {
+    AMessage += u' ';
+    AMessage += LegacyNotPutBackMessage(AWritten->FileName(), NotPutBack);
+  }
   return EndAt(AStop, AMessage);
 }
 
