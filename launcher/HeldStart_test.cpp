@@ -56,8 +56,8 @@ class HeldStart : public ::testing::Test {
   // The exit code, or the error's kind for an error nothing handled.
   std::string Launch() {
     try {
-      return "exit " + std::to_string(
-                           Start_Kalventra::ExitCodeOf(Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Project")})));
+      const Start_Kalventra::TLaunchEnd End = Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Project")});
+      return "exit " + std::to_string(Start_Kalventra::ExitCodeOf(End));
     } catch (const Exception& Error) {
       return TextToUtf8(Error.Kind());
     }

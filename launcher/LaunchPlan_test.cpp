@@ -170,7 +170,8 @@ class LaunchSequenceFailures : public ::testing::Test {
     fs::create_directories(Root.Path() / "Project");
     WriteFileBytes(Root.Path() / "Project" / "DBID.BIN", VersionBytes(AVersion));
     WriteFileBytes(Settings, std::to_string(AVersion) + "=" + TextToUtf8(ToText(AProgram)));
-    const int ExitCode = Start_Kalventra::ExitCodeOf(Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Project")}));
+    const int ExitCode =
+        Start_Kalventra::ExitCodeOf(Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Project")}));
     fs::remove(Settings);
     return ExitCode;
   }
