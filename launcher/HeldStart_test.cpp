@@ -16,6 +16,7 @@
 #include "launcher/LaunchSequence.h"
 #include "platform/FileServices.h"
 #include "platform/OwnProcess.h"
+#include "platform/PathText.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/TestFiles.h"
 
@@ -55,13 +56,11 @@ class HeldStart : public ::testing::Test {
   // The exit code, or the error's kind for an error nothing handled.
   std::string Launch() {
     try {
-      Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Project")});
-    } catch (const Start_Kalventra::TProgramEnd& End) {
-      return "exit " + std::to_string(End.ExitCode);
+      const Start_Kalventra::TLaunchEnd End = Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Project")});
+      return "exit " + std::to_string(Start_Kalventra::ExitCodeOf(End));
     } catch (const Exception& Error) {
       return TextToUtf8(Error.Kind());
     }
-    return "exit 0";
   }
 
   bool Listed(uint32_t AId) const {
@@ -98,6 +97,17 @@ TEST_F(HeldStart, TheProgramIsHeldThroughTheWriteTheQuestionAndTheClosingAndRuns
   EXPECT_FALSE(Listed(7));
   ASSERT_EQ(Fake.Started.size(), 1u);
   EXPECT_EQ(Fake.Started[0].Executable, ToText(Root.Path() / "KALVENTRA.EXE"));
+}
+
+// The globals kept for callers beyond the launch hold what it found.
+TEST_F(HeldStart, TheLaunchLeavesWhatItFoundInTheGlobalsKeptForOtherCallers) {
+  Start_Kalventra::ProjectDir.clear();
+  Start_Kalventra::ExeToStart.clear();
+  Start_Kalventra::RunningExe.clear();
+  EXPECT_EQ(Launch(), "exit 0");
+  EXPECT_EQ(Start_Kalventra::ProjectDir, platform::IncludeTrailingPathDelimiter(ToText(Root.Path() / "Project")));
+  EXPECT_EQ(Start_Kalventra::ExeToStart, ToText(Root.Path() / "KALVENTRA.EXE"));
+  EXPECT_EQ(Start_Kalventra::RunningExe, u"kalventra.exe");
 }
 
 TEST_F(HeldStart, EveryWayOutWithoutAStartEndsTheHeldProgram) {

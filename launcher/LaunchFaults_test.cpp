@@ -70,9 +70,8 @@ class LaunchFaults : public ::testing::Test {
     platform::TScopedFileServices Files(AFiles);
     TOutcome Result;
     try {
-      Start_Kalventra::RunLaunchSequence({testing_support::ToText(Project)});
-    } catch (const Start_Kalventra::TProgramEnd&) {
-      // The message says why.
+      // Where it stops, the message says why.
+      (void)Start_Kalventra::RunLaunchSequence({testing_support::ToText(Project)});
     } catch (const Exception& Error) {
       Result.Error = TextToUtf8(Error.Kind());
     }

@@ -170,12 +170,8 @@ class LaunchSequenceFailures : public ::testing::Test {
     fs::create_directories(Root.Path() / "Project");
     WriteFileBytes(Root.Path() / "Project" / "DBID.BIN", VersionBytes(AVersion));
     WriteFileBytes(Settings, std::to_string(AVersion) + "=" + TextToUtf8(ToText(AProgram)));
-    int ExitCode = 0;
-    try {
-      Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Project")});
-    } catch (const Start_Kalventra::TProgramEnd& End) {
-      ExitCode = End.ExitCode;
-    }
+    const int ExitCode =
+        Start_Kalventra::ExitCodeOf(Start_Kalventra::RunLaunchSequence({ToText(Root.Path() / "Project")}));
     fs::remove(Settings);
     return ExitCode;
   }

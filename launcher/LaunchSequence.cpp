@@ -50,44 +50,47 @@ void WriteLegacySettings(const TLegacyFacts& ALegacy, TIniFile& ASettings) {
   ASettings.WriteString(Text(LegacySettingsSection), Text(LegacySettingsKey), ALegacy.Value);
 }
 
-// Shows where the plan stops, as its row says, and ends the program with
-// the row's exit code; with 0, the sequence simply ends.
-void ShowStop(const TLaunchPlan& APlan) {
-  const TStopRow& Row = StopRow(APlan.Stop);
-  switch (Row.Shown) {
+// Ends the launch at AStop, AMessage shown as its row says; for the error
+// report, as an error of AErrorKind, reported as any error nothing handled
+// once the launch lock is released (ErrorReportExitCode).
+TLaunchEnd EndAt(TLaunchStop AStop, const Text& AMessage, const Text& AErrorKind = Text()) {
+  switch (StopRow(AStop).Shown) {
     case TStopShown::Nothing:
       break;
     case TStopShown::Information:
-      ShowInformation(APlan.Message);
+      ShowInformation(AMessage);
       break;
     case TStopShown::Error:
-      ShowError(APlan.Message);
+      ShowError(AMessage);
       break;
     case TStopShown::ErrorReport:
-      // Reported as any error nothing handled, once the launch lock is
-      // released (ErrorReportExitCode).
-      throw Exception(APlan.ErrorKind, APlan.Message);
+      throw Exception(AErrorKind, AMessage);
   }
-  if (Row.ExitCode != 0) throw TProgramEnd{Row.ExitCode};
+  return {AStop};
 }
+
+// Shows where the plan stops, as its row says.
+TLaunchEnd ShowStop(const TLaunchPlan& APlan) { return EndAt(APlan.Stop, APlan.Message, APlan.ErrorKind); }
 
 // A launch that fails once SONDRAVE.INI was written for it starts nothing:
 // the file is put back as it was (the older programs would otherwise open
-// a project nobody opened), then the failure is reported, and the program
-// ends with exit code 1.
-[[noreturn]] void ReportFailureAfterWrite(Text AMessage, TIniFile* AWritten) {
+// a project nobody opened), then the failure is reported as AStop's row
+// says.
+TLaunchEnd ReportFailureAfterWrite(TLaunchStop AStop, Text AMessage, TIniFile* AWritten) {
   Text NotPutBack;
-  if (AWritten != nullptr && !AWritten->Restore(NotPutBack))
-    AMessage += u" " + LegacyNotPutBackMessage(AWritten->FileName(), NotPutBack);
-  ShowError(AMessage);
-  throw TProgramEnd{1};
+  if (AWritten != nullptr && !AWritten->Restore(NotPutBack)) {
+    AMessage += u' ';
+    AMessage += LegacyNotPutBackMessage(AWritten->FileName(), NotPutBack);
+  }
+  return EndAt(AStop, AMessage);
 }
 
 // A start the system refused.
-[[noreturn]] void ReportStartFailure(const TLaunchPlan& APlan, const Text& AReason, TIniFile* AWritten = nullptr) {
-  ReportFailureAfterWrite(StartFailureMessage(APlan.Program, APlan.Identifier.Version, APlan.Settings.File,
-                                              APlan.Settings.Match.LineNumber, AReason),
-                          AWritten);
+TLaunchEnd ReportStartFailure(const TLaunchPlan& APlan, const Text& AReason, TIniFile* AWritten = nullptr) {
+  return ReportFailureAfterWrite(TLaunchStop::StartFails,
+                                 StartFailureMessage(APlan.Program, APlan.Identifier.Version, APlan.Settings.File,
+                                                     APlan.Settings.Match.LineNumber, AReason),
+                                 AWritten);
 }
 
 }  // namespace
@@ -95,16 +98,15 @@ void ShowStop(const TLaunchPlan& APlan) {
 namespace {
 
 // The Windows launcher the Linux install brought, installed into the
-// prefix once the user agreed; a No or a failed install ends the program
-// with exit code 1.
-void InstallWindowsLauncher(const THandOverFacts& AFacts) {
+// prefix once the user agreed; a No or a failed install ends the launch.
+// TLaunchStop::None once it is there.
+TLaunchEnd InstallWindowsLauncher(const THandOverFacts& AFacts) {
   const int Answer = platform::Services().MessageDialog(InstallWindowsLauncherQuestion(AFacts.Prefix, AFacts.Installer),
                                                         platform::TMsgDlgType::Confirmation,
                                                         platform::mbYes | platform::mbNo, 0, -1, -1, Text());
-  if (Answer != platform::mrYes) {
-    ShowError(WindowsLauncherNotInstalledMessage(AFacts.Prefix, AFacts.Installer));
-    throw TProgramEnd{1};
-  }
+  if (Answer != platform::mrYes)
+    return EndAt(TLaunchStop::WindowsLauncherNotInstalled,
+                 WindowsLauncherNotInstalledMessage(AFacts.Prefix, AFacts.Installer));
   const platform::TRunResult Result = platform::Services().RunToEnd(WindowsLauncherInstallRun(AFacts));
   Text Why;
   if (!Result.Started)
@@ -114,40 +116,47 @@ void InstallWindowsLauncher(const THandOverFacts& AFacts) {
           (Result.ErrorOutput.empty() ? Text() : u" Wine's last words: " + WineLastWords(Result.ErrorOutput));
   else if (!platform::FileExists(AFacts.WindowsLauncherFile))
     Why = u"\"" + AFacts.WindowsLauncherFile + u"\" is not there after it.";
-  if (Why.empty()) return;
-  ShowError(WindowsLauncherInstallFailedMessage(AFacts.Prefix, AFacts.Installer, Why));
-  throw TProgramEnd{1};
+  if (Why.empty()) return {};
+  return EndAt(TLaunchStop::WindowsLauncherInstallFails,
+               WindowsLauncherInstallFailedMessage(AFacts.Prefix, AFacts.Installer, Why));
 }
 
 }  // namespace
 
-void HandOverToWine(const THandOverFacts& AFacts) {
-  if (!AFacts.Installer.empty()) InstallWindowsLauncher(AFacts);
-  const platform::TRunResult Result = platform::Services().RunToEnd(AFacts.Run);
-  if (!Result.Started) {
-    ShowError(WineCannotStartMessage(AFacts.WineSetting, AFacts.SettingsFile, Result.Reason));
-    throw TProgramEnd{1};
+TLaunchEnd HandOverToWine(const THandOverFacts& AFacts) {
+  if (!AFacts.Installer.empty()) {
+    const TLaunchEnd Installed = InstallWindowsLauncher(AFacts);
+    if (Installed.Stop != TLaunchStop::None) return Installed;
   }
+  const platform::TRunResult Result = platform::Services().RunToEnd(AFacts.Run);
+  if (!Result.Started)
+    return EndAt(TLaunchStop::WineStartFails,
+                 WineCannotStartMessage(AFacts.WineSetting, AFacts.SettingsFile, Result.Reason));
   // The Windows launcher said what it had to in its own boxes; what Wine
   // printed beside it (a prefix it updated, say) is no failure.
   const std::optional<int> Outcome = HandOverOutcomeIn(Result.Output);
-  if (Outcome && *Outcome == Result.ExitCode) throw TProgramEnd{*Outcome};
-  ShowError(WineEndedWithoutOutcomeMessage(AFacts.WineSetting, AFacts.SettingsFile, u"the Windows launcher",
-                                           Result.ExitCode, WineLastWords(Result.ErrorOutput)));
-  throw TProgramEnd{1};
+  if (Outcome && *Outcome == Result.ExitCode) {
+    TLaunchEnd HandedOver = EndAt(TLaunchStop::HandedOver, Text());
+    HandedOver.Outcome = *Outcome;
+    return HandedOver;
+  }
+  return EndAt(TLaunchStop::WineEndedWithoutOutcome,
+               WineEndedWithoutOutcomeMessage(AFacts.WineSetting, AFacts.SettingsFile, u"the Windows launcher",
+                                              Result.ExitCode, WineLastWords(Result.ErrorOutput)));
 }
 
-bool RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId, TIniFile* AWritten) {
+TLaunchEnd RunningSessionStep(const TLaunchPlan& APlan, uint32_t AHeldProcessId, TIniFile* AWritten) {
   RunningExe = APlan.RunningExe;
-  if (APlan.Outcome != TLaunchOutcome::AskFirst) return true;
+  if (APlan.Outcome != TLaunchOutcome::AskFirst) return {};
   const int Answer = platform::Services().MessageDialog(APlan.Message,
                                                         platform::TMsgDlgType::Confirmation,
                                                         platform::mbYes | platform::mbNo, 0, -1, -1, Text());
-  if (Answer != platform::mrYes) return false;
+  if (Answer != platform::mrYes) return EndAt(TLaunchStop::CloseDeclined, Text());
   const TSessionsLeft Left = CloseRunningSessions(APlan.Sessions, AHeldProcessId);
-  if (Left.None()) return true;
+  if (Left.None()) return {};
   // Starting beside a session that still runs is what the question is for.
-  ReportFailureAfterWrite(StillRunningMessage(Left.StillRunning, Left.KeptOpen), AWritten);
+  return ReportFailureAfterWrite(TLaunchStop::SessionsNotClosed, StillRunningMessage(Left.StillRunning, Left.KeptOpen),
+                                 AWritten);
 }
 
 TSessionsLeft CloseRunningSessions(const std::vector<TSessionFacts>& ASessions, uint32_t AHeldProcessId) {
@@ -181,12 +190,13 @@ TSessionsLeft CloseRunningSessions(const std::vector<TSessionFacts>& ASessions, 
   return Left;
 }
 
-void LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram, TIniFile* AWritten) {
+TLaunchEnd LaunchExecutable(const TLaunchPlan& APlan, THeldStart& AProgram, TIniFile* AWritten) {
   const platform::TStartResult Result = AProgram.Release();
-  if (!Result.Started) ReportStartFailure(APlan, Result.Reason, AWritten);
+  if (!Result.Started) return ReportStartFailure(APlan, Result.Reason, AWritten);
+  return {};
 }
 
-void RunLaunchSequence(const std::vector<Text>& AParameters) {
+TLaunchEnd RunLaunchSequence(const std::vector<Text>& AParameters) {
   platform::Services().SetBusyCursor();
   const TOneLaunchAtATime Lock;
   const TLaunchPlan Plan = PlanLaunch(AParameters, platform::ExecutablePath());
@@ -199,11 +209,12 @@ void RunLaunchSequence(const std::vector<Text>& AParameters) {
   // Created before anything is written, asked or closed, and abandoned on
   // every way out that starts nothing.
   THeldStart Program(Plan.Start);
-  if (!Program.Created().Started) ReportStartFailure(Plan, Program.Created().Reason);
+  if (!Program.Created().Started) return ReportStartFailure(Plan, Program.Created().Reason);
   std::optional<TIniFile> Legacy;
   if (Plan.Legacy.Needed) WriteLegacySettings(Plan.Legacy, Legacy.emplace(Plan.Legacy.File));
-  if (!RunningSessionStep(Plan, Program.ProcessId(), Legacy ? &*Legacy : nullptr)) return;
-  LaunchExecutable(Plan, Program, Legacy ? &*Legacy : nullptr);
+  const TLaunchEnd Sessions = RunningSessionStep(Plan, Program.ProcessId(), Legacy ? &*Legacy : nullptr);
+  if (Sessions.Stop != TLaunchStop::None) return Sessions;
+  return LaunchExecutable(Plan, Program, Legacy ? &*Legacy : nullptr);
 }
 
 int RunProgram() {
@@ -219,9 +230,8 @@ int RunProgram() {
   S_BASE::Start();
   int ExitCode = 0;
   try {
-    RunLaunchSequence(platform::CommandLineParameters());
-  } catch (const TProgramEnd& End) {
-    ExitCode = End.ExitCode;
+    // Every end but the error report is its row's (LaunchStops.cpp).
+    ExitCode = ExitCodeOf(RunLaunchSequence(platform::CommandLineParameters()));
   } catch (const Exception& Error) {
     platform::Services().ReportApplicationError(Error.Kind(), Error.Message());
     ExitCode = ErrorReportExitCode;

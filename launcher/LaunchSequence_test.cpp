@@ -13,6 +13,8 @@
 #include "tests/support/PathForms.h"
 #include "tests/support/TestFiles.h"
 
+using Start_Kalventra::ExitCodeOf;
+using Start_Kalventra::TLaunchStop;
 using testing_support::TFakeServices;
 
 namespace {
@@ -134,7 +136,7 @@ TEST(LaunchSequence, PathsAreTakenAsTheSystemTakesThem) {
 TEST(LaunchSequence, NoParameterEndsAfterTheBusyCursor) {
   TFakeServices Fake;
   platform::TScopedServices Scope(Fake);
-  Start_Kalventra::RunLaunchSequence({});
+  EXPECT_EQ(Start_Kalventra::RunLaunchSequence({}).Stop, TLaunchStop::NoParameter);
   EXPECT_EQ(Fake.BusyCursorCalls, 1);
   EXPECT_TRUE(Fake.Dialogs.empty());
   EXPECT_TRUE(Fake.Started.empty());
@@ -144,7 +146,7 @@ TEST(LaunchSequence, AFolderWithoutIdentifierIsRefusedAsTooOld) {
   TFakeServices Fake;
   platform::TScopedServices Scope(Fake);
   testing_support::TTempFolder Folder;
-  Start_Kalventra::RunLaunchSequence({testing_support::ToText(Folder.Path())});
+  EXPECT_EQ(Start_Kalventra::RunLaunchSequence({testing_support::ToText(Folder.Path())}).Stop, TLaunchStop::TooOld);
   ASSERT_EQ(Fake.Dialogs.size(), 1u);
   const auto& Dialog = Fake.Dialogs[0];
   EXPECT_EQ(Dialog.Message, u"Project to old to open with Kalventra or Sondrave");
@@ -215,7 +217,7 @@ TEST_F(RunningSessionGuard, FindsTheSuiteProgramsByTheirFileNames) {
 
 TEST_F(RunningSessionGuard, NothingRunningMeansNoCallAndNoPause) {
   Fake.Processes = {Process(1, u"explorer.exe")};
-  EXPECT_TRUE(Start_Kalventra::RunningSessionStep(Start_Kalventra::TLaunchPlan()));
+  EXPECT_EQ(Start_Kalventra::RunningSessionStep(Start_Kalventra::TLaunchPlan()).Stop, TLaunchStop::None);
   EXPECT_EQ(Start_Kalventra::RunningExe, u"");
   EXPECT_TRUE(CloseTheRunningSessions().None());
   EXPECT_TRUE(Fake.Dialogs.empty());
@@ -226,7 +228,7 @@ TEST_F(RunningSessionGuard, NothingRunningMeansNoCallAndNoPause) {
 TEST_F(RunningSessionGuard, TheQuestionAndItsAnswers) {
   Fake.Processes = {Process(7, u"KALVENTRA.EXE")};
   Fake.DialogAnswer = platform::mrNo;
-  EXPECT_FALSE(Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe")));
+  EXPECT_EQ(Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe")).Stop, TLaunchStop::CloseDeclined);
   EXPECT_EQ(Start_Kalventra::RunningExe, u"kalventra.exe");
   ASSERT_EQ(Fake.Dialogs.size(), 1u);
   const auto& Dialog = Fake.Dialogs[0];
@@ -239,9 +241,9 @@ TEST_F(RunningSessionGuard, TheQuestionAndItsAnswers) {
   EXPECT_TRUE(Fake.CloseRequests.empty());
 
   Fake.DialogAnswer = platform::mrCancel;  // the box closed otherwise: no
-  EXPECT_FALSE(Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe")));
+  EXPECT_EQ(Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe")).Stop, TLaunchStop::CloseDeclined);
   Fake.DialogAnswer = platform::mrYes;
-  EXPECT_TRUE(Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe")));
+  EXPECT_EQ(Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe")).Stop, TLaunchStop::None);
   EXPECT_EQ(Fake.CloseRequests, std::vector<uint32_t>{7});
   EXPECT_TRUE(Fake.Processes.empty());
 }
@@ -275,12 +277,9 @@ TEST_F(RunningSessionGuard, ASessionThatCannotBeEndedIsVisitedOnceAndStopsTheSta
   // Through the question: Yes, then the report, and nothing may start.
   Fake.Dialogs.clear();
   Fake.DialogAnswer = platform::mrYes;
-  try {
-    Start_Kalventra::RunningSessionStep(AskingAbout(u"sondrave.exe"));
-    ADD_FAILURE() << "the step went on";
-  } catch (const Start_Kalventra::TProgramEnd& End) {
-    EXPECT_EQ(End.ExitCode, 1);
-  }
+  const Start_Kalventra::TLaunchEnd End = Start_Kalventra::RunningSessionStep(AskingAbout(u"sondrave.exe"));
+  EXPECT_EQ(End.Stop, TLaunchStop::SessionsNotClosed) << "the step went on";
+  EXPECT_EQ(ExitCodeOf(End), 1);
   ASSERT_EQ(Fake.Dialogs.size(), 2u);
   EXPECT_EQ(Fake.Dialogs[1].Kind, platform::TMsgDlgType::Error);
   EXPECT_EQ(Fake.Dialogs[1].Message, u"\"sondrave.exe\" could not be closed and still runs. Nothing was started.");
@@ -305,13 +304,14 @@ TEST_F(RunningSessionGuard, ASessionThatStaysPutsSondraveIniBackButNoKeepsTheWri
   Fake.Processes[0].EndsOnClose = false;
   Fake.DialogAnswer = platform::mrYes;
   const std::unique_ptr<TIniFile> Stays = Written();
-  EXPECT_THROW(Start_Kalventra::RunningSessionStep(AskingAbout(u"sondrave.exe"), 0, Stays.get()),
-               Start_Kalventra::TProgramEnd);
+  EXPECT_EQ(Start_Kalventra::RunningSessionStep(AskingAbout(u"sondrave.exe"), 0, Stays.get()).Stop,
+            TLaunchStop::SessionsNotClosed);
   EXPECT_EQ(testing_support::ReadFileBytes(File), Before);
 
   Fake.DialogAnswer = platform::mrNo;
   const std::unique_ptr<TIniFile> Declined = Written();
-  EXPECT_FALSE(Start_Kalventra::RunningSessionStep(AskingAbout(u"sondrave.exe"), 0, Declined.get()));
+  EXPECT_EQ(Start_Kalventra::RunningSessionStep(AskingAbout(u"sondrave.exe"), 0, Declined.get()).Stop,
+            TLaunchStop::CloseDeclined);
   EXPECT_EQ(testing_support::ReadFileBytes(File), "[Directories]\r\nDatabaseDir=C:\\After\\\r\n");
 }
 
@@ -352,7 +352,7 @@ TEST_F(RunningSessionGuard, YesClosesTheSessionsNamedAndNoneThatCameAfter) {
     Fake.Processes[3].Executable = P(u"C:\\Elsewhere\\MERANDOLE.EXE");
   };
   Fake.DialogAnswer = platform::mrYes;
-  EXPECT_TRUE(Start_Kalventra::RunningSessionStep(Plan));
+  EXPECT_EQ(Start_Kalventra::RunningSessionStep(Plan).Stop, TLaunchStop::None);
   EXPECT_EQ(Fake.CloseRequests, (std::vector<uint32_t>{2, 4}));
   EXPECT_TRUE(Fake.Kills.empty());
   ASSERT_EQ(Fake.Processes.size(), 3u);
@@ -374,7 +374,7 @@ TEST_F(RunningSessionGuard, ASessionAskingItsUserIsWaitedForNotKilled) {
   Fake.Processes[0].EndsOnAnswer = true;
   Fake.Processes[1].Windows = {50};
   Fake.DialogAnswer = platform::mrYes;
-  EXPECT_TRUE(Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe")));
+  EXPECT_EQ(Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe")).Stop, TLaunchStop::None);
   EXPECT_EQ(Fake.CloseRequests, (std::vector<uint32_t>{4, 5}));
   EXPECT_TRUE(Fake.Kills.empty());
   EXPECT_TRUE(Fake.Processes.empty());
@@ -389,12 +389,9 @@ TEST_F(RunningSessionGuard, ASessionItsUserKeepsOpenStopsTheLaunchAndCostsNoOthe
   Fake.Processes[0].AsksWith = 41;
   Fake.Processes[0].AnswerWaits = 20;  // Cancel, 2 s after the request
   Fake.DialogAnswer = platform::mrYes;
-  try {
-    Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe"));
-    ADD_FAILURE() << "the step went on";
-  } catch (const Start_Kalventra::TProgramEnd& End) {
-    EXPECT_EQ(End.ExitCode, 1);
-  }
+  const Start_Kalventra::TLaunchEnd End = Start_Kalventra::RunningSessionStep(AskingAbout(u"kalventra.exe"));
+  EXPECT_EQ(End.Stop, TLaunchStop::SessionsNotClosed) << "the step went on";
+  EXPECT_EQ(ExitCodeOf(End), 1);
   EXPECT_EQ(Fake.CloseRequests, std::vector<uint32_t>{4});
   EXPECT_TRUE(Fake.Kills.empty());
   EXPECT_EQ(Fake.Processes.size(), 2u);

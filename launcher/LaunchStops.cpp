@@ -7,7 +7,7 @@ namespace Start_Kalventra {
 namespace {
 
 // In the order of TLaunchStop.
-constexpr std::array<TStopRow, 9> StopRows = {{
+constexpr std::array<TStopRow, LaunchStopCount> StopRows = {{
     {TLaunchStop::None, TStopShown::Nothing, 0, u"none"},
     {TLaunchStop::NoParameter, TStopShown::Nothing, 0, u"noParameter"},
     {TLaunchStop::TooOld, TStopShown::Information, 0, u"tooOld"},
@@ -18,6 +18,16 @@ constexpr std::array<TStopRow, 9> StopRows = {{
     {TLaunchStop::LegacyWriteFails, TStopShown::ErrorReport, ErrorReportExitCode, u"legacyWriteFails"},
     // Named by its problem: HandOverProblemName.
     {TLaunchStop::HandOverRefused, TStopShown::Error, 1, u""},
+    // The question was the box: nothing more is shown.
+    {TLaunchStop::CloseDeclined, TStopShown::Nothing, 0, u"closeDeclined"},
+    {TLaunchStop::SessionsNotClosed, TStopShown::Error, 1, u"sessionsNotClosed"},
+    {TLaunchStop::StartFails, TStopShown::Error, 1, u"startFails"},
+    {TLaunchStop::WindowsLauncherNotInstalled, TStopShown::Error, 1, u"windowsLauncherNotInstalled"},
+    {TLaunchStop::WindowsLauncherInstallFails, TStopShown::Error, 1, u"windowsLauncherInstallFails"},
+    {TLaunchStop::WineStartFails, TStopShown::Error, 1, u"wineStartFails"},
+    {TLaunchStop::WineEndedWithoutOutcome, TStopShown::Error, 1, u"wineEndedWithoutOutcome"},
+    // The Windows launcher showed what it had to in its own boxes.
+    {TLaunchStop::HandedOver, TStopShown::Nothing, OutcomesExitCode, u"handedOver", true},
 }};
 
 constexpr bool RowsInOrder() {
@@ -35,9 +45,22 @@ constexpr bool ReportsEndAlike() {
 }
 static_assert(ReportsEndAlike(), "a stop shown by the error report ends with its exit code");
 
+// A row has a code of its own or takes the outcome's, never both.
+constexpr bool OutcomesMarked() {
+  for (const TStopRow& Row : StopRows)
+    if (Row.ExitCodeIsOutcome != (Row.ExitCode == OutcomesExitCode)) return false;
+  return true;
+}
+static_assert(OutcomesMarked(), "only a row whose exit code is the outcome's has no code of its own");
+
 }  // namespace
 
 const TStopRow& StopRow(TLaunchStop AStop) { return StopRows[static_cast<size_t>(AStop)]; }
+
+int ExitCodeOf(const TLaunchEnd& AEnd) {
+  const TStopRow& Row = StopRow(AEnd.Stop);
+  return Row.ExitCodeIsOutcome ? AEnd.Outcome : Row.ExitCode;
+}
 
 std::u16string_view HandOverProblemName(THandOverProblem AProblem) {
   switch (AProblem) {

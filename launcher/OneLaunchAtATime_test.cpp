@@ -25,7 +25,8 @@ TEST(OneLaunchAtATime, TheLaunchHoldsTheLockWhileItAsksAndLetsGoWhenItEnds) {
   Fake.WhileDialogShows = [&] { HeldWhileAsking = InProgressElsewhere(); };
   testing_support::TTempFolder NoProject;
   ASSERT_FALSE(InProgressElsewhere());
-  Start_Kalventra::RunLaunchSequence({testing_support::ToText(NoProject.Path())});
+  EXPECT_EQ(Start_Kalventra::RunLaunchSequence({testing_support::ToText(NoProject.Path())}).Stop,
+            Start_Kalventra::TLaunchStop::TooOld);
   ASSERT_EQ(Fake.Dialogs.size(), 1u);
   EXPECT_TRUE(HeldWhileAsking);
   EXPECT_FALSE(InProgressElsewhere());
@@ -38,9 +39,9 @@ TEST(OneLaunchAtATime, ALaunchWaitsForTheOneInProgress) {
   auto First = std::make_unique<Start_Kalventra::TOneLaunchAtATime>();
   ASSERT_TRUE(InProgressElsewhere());
   // The second launch's own thread: it may look only once the first is done.
-  auto Second = std::async(std::launch::async, [] { Start_Kalventra::RunLaunchSequence({}); });
+  auto Second = std::async(std::launch::async, [] { return Start_Kalventra::RunLaunchSequence({}); });
   EXPECT_EQ(Second.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
   First.reset();
-  Second.get();
+  EXPECT_EQ(Second.get().Stop, Start_Kalventra::TLaunchStop::NoParameter);
   EXPECT_EQ(Fake.BusyCursorCalls, 1);
 }

@@ -83,13 +83,7 @@ TEST(WineHandOver, TheLauncherEndsWithTheWindowsLaunchersOutcomeOrSaysWhyWineEnd
     TFakeServices Fake;
     platform::TScopedServices Scope(Fake);
     Fake.RunResult = Case.Result;
-    int ExitCode = -1;
-    try {
-      HandOverToWine(Facts);
-    } catch (const TProgramEnd& End) {
-      ExitCode = End.ExitCode;
-    }
-    EXPECT_EQ(ExitCode, Case.ExitCode);
+    EXPECT_EQ(ExitCodeOf(HandOverToWine(Facts)), Case.ExitCode);
     ASSERT_EQ(Fake.Runs.size(), 1u);
     EXPECT_EQ(Fake.Runs[0].Executable, u"/usr/bin/wine");
     ASSERT_EQ(Fake.Dialogs.size(), Case.Shown.empty() ? 0u : 1u);
