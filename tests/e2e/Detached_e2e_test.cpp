@@ -141,13 +141,7 @@ class TReaped {
 };
 
 std::map<std::string, std::string> ReadRecord(const fs::path& AFile) {
-  std::map<std::string, std::string> Result;
-  std::istringstream Lines(testing_support::ReadFileBytes(AFile));
-  for (std::string Line; std::getline(Lines, Line);) {
-    const size_t Equals = Line.find('=');
-    if (Equals != std::string::npos) Result[Line.substr(0, Equals)] = Line.substr(Equals + 1);
-  }
-  return Result;
+  return suite_record::Parse(testing_support::ReadFileBytes(AFile));
 }
 
 // Field AIndex (1-based) of /proc/PID/stat, counted after the name.

@@ -121,20 +121,10 @@ class LauncherE2E : public ::testing::Test {
   // does not wait for the program it starts. Empty when nothing started.
   std::map<std::string, std::string> Received(std::chrono::milliseconds AWait = std::chrono::seconds(20)) {
     const fs::path File = Suite / suite_record::FileName;
-    std::map<std::string, std::string> Result;
     const std::optional<std::string> Read = testing_support::ReadFileOnceThere(File, AWait);
-    if (!Read) return Result;
+    if (!Read) return {};
     WaitForSuiteProgramToEnd();
-    const std::string& Content = *Read;
-    size_t Start = 0;
-    while (Start < Content.size()) {
-      const size_t End = Content.find('\n', Start);
-      const std::string Line = Content.substr(Start, End - Start);
-      const size_t Equals = Line.find('=');
-      if (Equals != std::string::npos) Result[Line.substr(0, Equals)] = Line.substr(Equals + 1);
-      Start = End == std::string::npos ? Content.size() : End + 1;
-    }
-    return Result;
+    return suite_record::Parse(*Read);
   }
 
   // The suite program records, then ends; until it has ended, a launch

@@ -40,19 +40,9 @@ class ProgramSpawn : public ::testing::Test {
 
   // What the program recorded, once it has.
   std::map<std::string, std::string> Received() const {
-    std::map<std::string, std::string> Lines;
     const auto Bytes = testing_support::ReadFileOnceThere(
         Record, std::chrono::milliseconds(testing_support::ProgramCeilingMilliseconds));
-    if (!Bytes) return Lines;
-    size_t Start = 0;
-    while (Start < Bytes->size()) {
-      const size_t End = Bytes->find('\n', Start);
-      const std::string Line = Bytes->substr(Start, End - Start);
-      const size_t Equals = Line.find('=');
-      if (Equals != std::string::npos) Lines[Line.substr(0, Equals)] = Line.substr(Equals + 1);
-      Start = End == std::string::npos ? Bytes->size() : End + 1;
-    }
-    return Lines;
+    return Bytes ? suite_record::Parse(*Bytes) : std::map<std::string, std::string>();
   }
 
   // Its exit code once it ended; its handles closed.
