@@ -25,14 +25,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kalventra-release-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 
-failures=0
-pass() { echo "ok: $*"; }
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-check() {  # check WHAT COMMAND...: passes when the command succeeds; its status
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; return 1; fi
-}
+. scripts/checks.sh
 
 arch=$(dpkg --print-architecture)
 version=$(sed -n 's/^project(Kalventra VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

@@ -8,24 +8,6 @@ namespace platform::win32 {
 
 namespace {
 
-// One argument as the C run-time's command-line split reads it back:
-// quoted, with backslashes doubled where a quote follows them.
-Text Quoted(const Text& AArgument) {
-  Text Result = u"\"";
-  size_t Backslashes = 0;
-  for (const char16_t C : AArgument) {
-    if (C == u'\\') {
-      ++Backslashes;
-      continue;
-    }
-    Result.append(C == u'"' ? Backslashes * 2 + 1 : Backslashes, u'\\');
-    Backslashes = 0;
-    Result += C;
-  }
-  Result.append(Backslashes * 2, u'\\');
-  return Result + u"\"";
-}
-
 // The caller's environment block with the run's entries in place of any of
 // the same name (names compare without letter case, as Windows does).
 std::vector<wchar_t> EnvironmentFor(const std::vector<Text>& AEntries) {
@@ -47,13 +29,7 @@ std::vector<wchar_t> EnvironmentFor(const std::vector<Text>& AEntries) {
     ::FreeEnvironmentStringsW(Block);
   }
   Lines.insert(Lines.end(), AEntries.begin(), AEntries.end());
-  std::vector<wchar_t> Result;
-  for (const Text& Line : Lines) {
-    Result.insert(Result.end(), Line.begin(), Line.end());
-    Result.push_back(L'\0');
-  }
-  Result.push_back(L'\0');
-  return Result;
+  return EnvironmentBlock(Lines);
 }
 
 // Appends what the pipe holds now, without waiting for more.
@@ -75,6 +51,34 @@ TRunResult NotStarted(const Text& AReason) {
 
 }  // namespace
 
+// One argument as the C run-time's command-line split reads it back:
+// quoted, with backslashes doubled where a quote follows them.
+Text QuotedArgument(const Text& AArgument) {
+  Text Result = u"\"";
+  size_t Backslashes = 0;
+  for (const char16_t C : AArgument) {
+    if (C == u'\\') {
+      ++Backslashes;
+      continue;
+    }
+    Result.append(C == u'"' ? Backslashes * 2 + 1 : Backslashes, u'\\');
+    Backslashes = 0;
+    Result += C;
+  }
+  Result.append(Backslashes * 2, u'\\');
+  return Result + u"\"";
+}
+
+std::vector<wchar_t> EnvironmentBlock(const std::vector<Text>& ALines) {
+  std::vector<wchar_t> Block;
+  for (const Text& Line : ALines) {
+    Block.insert(Block.end(), Line.begin(), Line.end());
+    Block.push_back(L'\0');
+  }
+  Block.push_back(L'\0');
+  return Block;
+}
+
 TRunResult RunToEnd(const TProgramRun& ARun) {
   SECURITY_ATTRIBUTES Inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE OutRead = nullptr, OutWrite = nullptr, ErrRead = nullptr, ErrWrite = nullptr;
@@ -87,10 +91,10 @@ TRunResult RunToEnd(const TProgramRun& ARun) {
   const TScopedHandle NoInput(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherited,
                                             OPEN_EXISTING, 0, nullptr));
 
-  Text CommandLine = Quoted(ARun.Executable);
+  Text CommandLine = QuotedArgument(ARun.Executable);
   for (const Text& Argument : ARun.Arguments) {
     CommandLine += u' ';
-    CommandLine += Quoted(Argument);
+    CommandLine += QuotedArgument(Argument);
   }
   std::vector<wchar_t> Line(CommandLine.begin(), CommandLine.end());
   Line.push_back(L'\0');

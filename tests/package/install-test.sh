@@ -27,14 +27,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 $sudo cp -a "$system/root" "$root" || { echo "package test: cannot copy $system/root" >&2; exit 1; }
 
-failures=0
-pass() { echo "ok: $*"; }
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-check() {  # check WHAT COMMAND...: passes when the command succeeds; its status
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; return 1; fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/checks.sh"
 quiet() { "$@" >/dev/null 2>&1; }
 
 # A command in the system as its root user would run it from a desktop

@@ -8,40 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "tests/suite/SuiteRecord.h"
-#include "tests/support/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramSpawn.h"
+#include "tests/support/SuiteProgramTest.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ProgramSpawn : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directories(Folder.Path() / "the program");
-    fs::create_directories(Folder.Path() / "work here");
-    fs::copy_file(testing_support::BuiltProgram("SuiteHelper"), Program);
-  }
-
-  std::map<std::string, std::string> Received() const {
-    const auto Bytes = testing_support::ReadFileOnceThere(
-        Record, std::chrono::milliseconds(testing_support::ProgramCeilingMilliseconds));
-    return Bytes ? suite_record::Parse(*Bytes) : std::map<std::string, std::string>();
-  }
-
-  testing_support::TTempFolder Folder;
-  const fs::path Program = Folder.Path() / "the program" / "SuiteHelper";
-  const fs::path Record = Folder.Path() / "the program" / suite_record::FileName;
-};
+using ProgramSpawn = testing_support::TSuiteProgramTest;
 
 int ExitStatus(pid_t AChild) {
   int Status = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Text.h"
+#include "platform/win32/ProgramRun.h"
 #include "platform/win32/WindowsSupport.h"
 #include "tests/support/ProgramSpawn.h"
 
@@ -20,42 +21,18 @@ std::string Utf8Of(const wchar_t* AText, size_t ALength) {
   return TextToUtf8(platform::win32::FromWide(AText, ALength));
 }
 
-// One argument as the C run-time's command-line split reads it back:
-// quoted where a blank or a quote is in it (or nothing is), a quote escaped,
-// and backslashes doubled only where a quote follows them.
-std::wstring Quoted(const std::wstring& AArgument) {
-  if (!AArgument.empty() && AArgument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return AArgument;
-  std::wstring Result = L"\"";
-  size_t Backslashes = 0;
-  for (const wchar_t C : AArgument) {
-    if (C == L'\\') {
-      ++Backslashes;
-      continue;
-    }
-    Result.append(C == L'"' ? Backslashes * 2 + 1 : Backslashes, L'\\');
-    Backslashes = 0;
-    Result += C;
-  }
-  Result.append(Backslashes * 2, L'\\');
-  return Result + L"\"";
+// One argument as the C run-time's command-line split reads it back, and
+// as it is where nothing in it needs a quote.
+Text Quoted(const Text& AArgument) {
+  if (!AArgument.empty() && AArgument.find_first_of(u" \t\n\v\"") == Text::npos) return AArgument;
+  return platform::win32::QuotedArgument(AArgument);
 }
 
 // The program's name is read up to its closing quote, backslashes and all.
-std::wstring CommandLineOf(const std::vector<std::string>& AArguments) {
-  std::wstring Line = L"\"" + WideOf(AArguments.front()) + L"\"";
-  for (size_t I = 1; I < AArguments.size(); ++I) Line += L" " + Quoted(WideOf(AArguments[I]));
+Text CommandLineOf(const std::vector<std::string>& AArguments) {
+  Text Line = u"\"" + Utf8ToText(AArguments.front()) + u"\"";
+  for (size_t I = 1; I < AArguments.size(); ++I) Line += u" " + Quoted(Utf8ToText(AArguments[I]));
   return Line;
-}
-
-std::vector<wchar_t> EnvironmentBlock(const std::vector<std::string>& ALines) {
-  std::vector<wchar_t> Block;
-  for (const std::string& Line : ALines) {
-    const std::wstring Wide = WideOf(Line);
-    Block.insert(Block.end(), Wide.begin(), Wide.end());
-    Block.push_back(L'\0');
-  }
-  Block.push_back(L'\0');
-  return Block;
 }
 
 // A file opened for the program, inheritable; closed here once it started.
@@ -85,7 +62,7 @@ TSpawned SpawnProgram(const TSpawnRequest& ARequest) {
     Result.Error = ERROR_INVALID_PARAMETER;
     return Result;
   }
-  std::wstring Line = ARequest.CommandLine.empty() ? CommandLineOf(ARequest.Arguments) : WideOf(ARequest.CommandLine);
+  const Text Line = ARequest.CommandLine.empty() ? CommandLineOf(ARequest.Arguments) : Utf8ToText(ARequest.CommandLine);
   std::vector<wchar_t> Buffer(Line.begin(), Line.end());
   Buffer.push_back(L'\0');
 
@@ -115,7 +92,11 @@ TSpawned SpawnProgram(const TSpawnRequest& ARequest) {
   if (Given) Startup.dwFlags |= STARTF_USESTDHANDLES;
 
   std::vector<wchar_t> Environment;
-  if (!ARequest.Environment.empty()) Environment = EnvironmentBlock(ARequest.Environment);
+  if (!ARequest.Environment.empty()) {
+    std::vector<Text> Lines;
+    for (const std::string& Entry : ARequest.Environment) Lines.push_back(Utf8ToText(Entry));
+    Environment = platform::win32::EnvironmentBlock(Lines);
+  }
   const DWORD Flags = (Environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT) |
                       (ARequest.Suspended ? CREATE_SUSPENDED : 0) | (ARequest.NoConsoleWindow ? CREATE_NO_WINDOW : 0);
   const std::wstring Folder = WideOf(ARequest.Folder);

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,10 +14,9 @@
 #include "platform/win32/WindowsSupport.h"
 // After <windows.h>, which it needs.
 #include <shellapi.h>
-#include "tests/suite/SuiteRecord.h"
-#include "tests/support/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramSpawn.h"
+#include "tests/support/SuiteProgramTest.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -30,21 +27,8 @@ namespace {
 
 std::string Utf8(const fs::path& APath) { return TextToUtf8(ToText(APath)); }
 
-class ProgramSpawn : public ::testing::Test {
+class ProgramSpawn : public testing_support::TSuiteProgramTest {
  protected:
-  void SetUp() override {
-    fs::create_directories(Folder.Path() / "the program");
-    fs::create_directories(Folder.Path() / "work here");
-    fs::copy_file(testing_support::BuiltProgram("SuiteHelper"), Program);
-  }
-
-  // What the program recorded, once it has.
-  std::map<std::string, std::string> Received() const {
-    const auto Bytes = testing_support::ReadFileOnceThere(
-        Record, std::chrono::milliseconds(testing_support::ProgramCeilingMilliseconds));
-    return Bytes ? suite_record::Parse(*Bytes) : std::map<std::string, std::string>();
-  }
-
   // Its exit code once it ended; its handles closed.
   static std::optional<DWORD> WaitForEnd(const testing_support::TSpawned& AStarted) {
     TScopedHandle Process(AStarted.Process), Thread(AStarted.Thread);
@@ -59,10 +43,6 @@ class ProgramSpawn : public ::testing::Test {
     ::TerminateProcess(AStarted.Process, 1);
     WaitForEnd(AStarted);
   }
-
-  testing_support::TTempFolder Folder;
-  const fs::path Program = Folder.Path() / "the program" / "SuiteHelper.exe";
-  const fs::path Record = Folder.Path() / "the program" / suite_record::FileName;
 };
 
 // The system's own split of a command line, the C run-time's rules.
